@@ -1,0 +1,34 @@
+// Modal message boxes. The interface is virtual so that tests can stand in
+// for the user.
+#pragma once
+
+#include <string>
+
+namespace tovik {
+
+enum class DialogButtons { kOk, kOkCancel, kYesNo };
+enum class DialogResult { kOk, kCancel, kYes, kNo };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Shows text in a modal box with no owner window and returns the button
+  // the user chose.
+  virtual DialogResult ShowMessage(const std::string& caption, const std::string& text,
+                                   DialogButtons buttons) = 0;
+};
+
+// The system's message boxes: Win32's MessageBox, or on POSIX a desktop
+// dialog tool (zenity, kdialog, xmessage) started with an argument vector;
+// without a display, the text goes to standard error and a question is
+// answered from the terminal.
+Dialogs& SystemDialogs();
+
+// Shows a message through the dialogs in force (the system's unless a test
+// replaced them).
+DialogResult MessageBox(const std::string& caption, const std::string& text,
+                        DialogButtons buttons = DialogButtons::kOk);
+// Replaces the dialogs in force; null restores the system's.
+void SetDialogsForTesting(Dialogs* dialogs);
+
+}  // namespace tovik

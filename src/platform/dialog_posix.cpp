@@ -1,0 +1,135 @@
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace tovik {
+
+namespace {
+
+std::string FindProgram(const std::string& name) {
+  for (const auto& dir : Split(GetEnv("PATH"), ':')) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0 && FileExists(candidate)) return candidate;
+  }
+  return {};
+}
+
+// The dialog tools show line feeds; the Windows line ends of the tools'
+// texts would show as stray characters.
+std::string WithUnixLineEnds(const std::string& text) {
+  std::string result;
+  for (char c : text) {
+    if (c != '\r') result += c;
+  }
+  return result;
+}
+
+// Runs the program with the argument vector (no shell) and returns its exit
+// status, or -1 when it could not be started or did not exit normally.
+int RunAndWait(const std::string& program, const StringList& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct DialogTool {
+  const char* name;
+  StringList (*arguments)(const std::string& caption, const std::string& text,
+                          DialogButtons buttons);
+};
+
+StringList ZenityArguments(const std::string& caption, const std::string& text,
+                           DialogButtons buttons) {
+  StringList args = {buttons == DialogButtons::kOk ? "--info" : "--question", "--no-markup",
+                     "--title=" + caption, "--text=" + text};
+  if (buttons == DialogButtons::kOkCancel) {
+    args.insert(args.end(), {"--ok-label=OK", "--cancel-label=Cancel"});
+  }
+  return args;
+}
+
+StringList KdialogArguments(const std::string& caption, const std::string& text,
+                            DialogButtons buttons) {
+  return {buttons == DialogButtons::kOk ? "--msgbox" : "--yesno", text, "--title", caption};
+}
+
+StringList XmessageArguments(const std::string& caption, const std::string& text,
+                             DialogButtons buttons) {
+  const char* labels = buttons == DialogButtons::kOk         ? "OK:0"
+                       : buttons == DialogButtons::kOkCancel ? "OK:0,Cancel:1"
+                                                             : "Yes:0,No:1";
+  return {"-center", "-title", caption, "-buttons", labels, "-default", Split(labels, ':')[0],
+          "--", text};
+}
+
+constexpr DialogTool kTools[] = {
+    {"zenity", ZenityArguments}, {"kdialog", KdialogArguments}, {"xmessage", XmessageArguments}};
+
+DialogResult Answer(DialogButtons buttons, bool first_button) {
+  switch (buttons) {
+    case DialogButtons::kOk:
+      return DialogResult::kOk;
+    case DialogButtons::kOkCancel:
+      return first_button ? DialogResult::kOk : DialogResult::kCancel;
+    case DialogButtons::kYesNo:
+      return first_button ? DialogResult::kYes : DialogResult::kNo;
+  }
+  return DialogResult::kCancel;
+}
+
+// No display: the text on standard error, a question answered from the
+// terminal (never from standard input, which a windowed program leaves alone).
+DialogResult AskOnTerminal(const std::string& caption, const std::string& text,
+                           DialogButtons buttons) {
+  std::fprintf(stderr, "%s:%s\n", caption.c_str(), WithUnixLineEnds(text).c_str());
+  if (buttons == DialogButtons::kOk) return DialogResult::kOk;
+  std::fprintf(stderr, buttons == DialogButtons::kYesNo ? "[y/N] " : "[OK = y / Cancel = N] ");
+  std::ifstream terminal("/dev/tty");
+  std::string reply;
+  if (!terminal || !std::getline(terminal, reply)) return Answer(buttons, false);
+  return Answer(buttons, SameText(Trim(reply).substr(0, 1), "y"));
+}
+
+class PosixDialogs : public Dialogs {
+ public:
+  DialogResult ShowMessage(const std::string& caption, const std::string& text,
+                           DialogButtons buttons) override {
+    if (!GetEnv("DISPLAY").empty()) {
+      const std::string shown = WithUnixLineEnds(text);
+      for (const auto& tool : kTools) {
+        const std::string program = FindProgram(tool.name);
+        if (program.empty()) continue;
+        const int status = RunAndWait(program, tool.arguments(caption, shown, buttons));
+        if (status >= 0) return Answer(buttons, status == 0);
+      }
+    }
+    return AskOnTerminal(caption, text, buttons);
+  }
+};
+
+}  // namespace
+
+Dialogs& SystemDialogs() {
+  static PosixDialogs dialogs;
+  return dialogs;
+}
+
+}  // namespace tovik

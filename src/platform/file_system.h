@@ -1,0 +1,55 @@
+// Files, directories and the process's current directory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace tovik {
+
+// One entry of a directory search, with the attributes the tools filter on.
+// On POSIX a name that begins with '.' is hidden and nothing is system.
+struct FoundEntry {
+  std::string name;
+  bool directory = false;
+  bool hidden = false;
+  bool system = false;
+
+  bool IsOrdinaryFile() const { return !directory && !hidden && !system; }
+};
+
+// The full path: a relative path is taken against the current directory and
+// "." and ".." parts are resolved. A trailing delimiter is kept.
+std::string ExpandFileName(const std::string& path);
+
+bool FileExists(const std::string& path);       // exists and is not a directory
+bool DirectoryExists(const std::string& path);  // exists and is a directory
+
+// Every entry of one directory whose name matches the mask in pattern (a
+// directory path followed by a mask of '*' and '?'), in the order the file
+// system gives them. "." and ".." are never returned. Names match exactly on
+// POSIX and ignoring case on Windows, as the file system does.
+std::vector<FoundEntry> FindEntries(const std::string& pattern);
+
+// The last modification time at the file system's full resolution, in
+// nanoseconds since the Unix epoch; empty when the file does not exist.
+std::optional<std::int64_t> FileAge(const std::string& path);
+
+bool CopyFileTo(const std::string& from, const std::string& to, bool fail_if_exists);
+
+std::string GetCurrentDir();
+bool SetCurrentDir(const std::string& path);
+
+// The full path of the running executable.
+std::string ProgramPath();
+
+// The roots of the present drives ("C:\", ...); on POSIX the single root "/".
+StringList Drives();
+
+// The user's home directory, or empty when unknown.
+std::string HomeDirectory();
+
+}  // namespace tovik

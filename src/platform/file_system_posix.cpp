@@ -1,0 +1,121 @@
+#include <dirent.h>
+#include <fnmatch.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/native_file.h"
+#include "platform/path.h"
+
+namespace tovik {
+
+namespace {
+
+std::optional<struct stat> StatPath(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return info;
+}
+
+}  // namespace
+
+namespace native {
+
+std::FILE* OpenForReading(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return nullptr;
+  struct stat info {};
+  if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(file);
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return nullptr;
+  }
+  return file;
+}
+
+std::int64_t SeekFile(std::FILE* file, std::int64_t offset, int whence) {
+  if (::fseeko(file, static_cast<off_t>(offset), whence) != 0) return -1;
+  return static_cast<std::int64_t>(::ftello(file));
+}
+
+}  // namespace native
+
+std::string ExpandFileName(const std::string& path) {
+  if (path.empty()) return {};
+  std::filesystem::path full(path);
+  if (full.is_relative()) full = std::filesystem::path(GetCurrentDir()) / full;
+  std::string result = full.lexically_normal().string();
+  // lexically_normal keeps "dir/." as "dir/"; a trailing delimiter typed by
+  // the caller is kept, one produced by normalising is not.
+  if (result.size() > 1 && result.back() == '/' && path.back() != '/') result.pop_back();
+  return result;
+}
+
+bool FileExists(const std::string& path) {
+  auto info = StatPath(path);
+  return info && !S_ISDIR(info->st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  auto info = StatPath(path);
+  return info && S_ISDIR(info->st_mode);
+}
+
+std::vector<FoundEntry> FindEntries(const std::string& pattern) {
+  const std::string dir = ExtractFilePath(pattern);
+  const std::string mask = ExtractFileName(pattern);
+  std::vector<FoundEntry> found;
+  DIR* stream = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (stream == nullptr) return found;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || ::fnmatch(mask.c_str(), name.c_str(), 0) != 0) continue;
+    found.push_back({name, DirectoryExists(dir + name), name.front() == '.', false});
+  }
+  ::closedir(stream);
+  return found;
+}
+
+std::optional<std::int64_t> FileAge(const std::string& path) {
+  auto info = StatPath(path);
+  if (!info) return std::nullopt;
+  return static_cast<std::int64_t>(info->st_mtim.tv_sec) * 1'000'000'000 + info->st_mtim.tv_nsec;
+}
+
+bool CopyFileTo(const std::string& from, const std::string& to, bool fail_if_exists) {
+  std::error_code error;
+  const auto options = fail_if_exists ? std::filesystem::copy_options::none
+                                      : std::filesystem::copy_options::overwrite_existing;
+  return std::filesystem::copy_file(from, to, options, error) && !error;
+}
+
+std::string GetCurrentDir() {
+  std::error_code error;
+  return std::filesystem::current_path(error).string();
+}
+
+bool SetCurrentDir(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
+
+std::string ProgramPath() {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error).string();
+}
+
+StringList Drives() { return {"/"}; }
+
+std::string HomeDirectory() {
+  std::string home = GetEnv("HOME");
+  if (home.empty()) {
+    if (const passwd* user = ::getpwuid(::getuid())) home = user->pw_dir;
+  }
+  return home;
+}
+
+}  // namespace tovik

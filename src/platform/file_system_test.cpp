@@ -1,0 +1,105 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/path.h"
+
+namespace tovik {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tovik_fs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Make(const std::string& name) {
+    const auto path = dir_ / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << name;
+    return path.string();
+  }
+  std::string Dir() const { return IncludeTrailingDelimiter(dir_.string()); }
+
+  fs::path dir_;
+};
+
+TEST_F(FileSystemTest, FindEntriesMatchesTheMaskAndReportsAttributes) {
+  Make("a.jar");
+  Make(".hidden.jar");
+  Make("b.zip");
+  fs::create_directories(dir_ / "dir.jar");
+  auto found = FindEntries(Dir() + "*.jar");
+  std::sort(found.begin(), found.end(),
+            [](const FoundEntry& x, const FoundEntry& y) { return x.name < y.name; });
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].name, ".hidden.jar");
+  EXPECT_TRUE(found[0].hidden);
+  EXPECT_FALSE(found[0].IsOrdinaryFile());
+  EXPECT_EQ(found[1].name, "a.jar");
+  EXPECT_TRUE(found[1].IsOrdinaryFile());
+  EXPECT_EQ(found[2].name, "dir.jar");
+  EXPECT_TRUE(found[2].directory);
+  EXPECT_TRUE(FindEntries(Dir() + "*.JAR").empty());
+  EXPECT_TRUE(FindEntries(Dir() + "nowhere/*.jar").empty());
+}
+
+TEST_F(FileSystemTest, ExpandFileNameResolvesRelativeAndDotParts) {
+  const std::string here = GetCurrentDir();
+  ASSERT_TRUE(SetCurrentDir(dir_.string()));
+  const std::string cwd = GetCurrentDir();
+  EXPECT_EQ(ExpandFileName("x/../y"), cwd + "/y");
+  EXPECT_EQ(ExpandFileName("."), cwd);
+  EXPECT_EQ(ExpandFileName("lib/"), cwd + "/lib/");
+  EXPECT_EQ(ExpandFileName("/a/./b/../c"), "/a/c");
+  EXPECT_EQ(ExpandFileName(""), "");
+  SetCurrentDir(here);
+}
+
+TEST_F(FileSystemTest, ExistenceTellsFilesFromDirectories) {
+  const std::string file = Make("f.txt");
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_FALSE(DirectoryExists(file));
+  EXPECT_TRUE(DirectoryExists(dir_.string()));
+  EXPECT_FALSE(FileExists(dir_.string()));
+  EXPECT_FALSE(FileExists(Dir() + "none"));
+  EXPECT_FALSE(FileExists(""));
+}
+
+TEST_F(FileSystemTest, FileAgeHasSubSecondResolution) {
+  const std::string file = Make("f.txt");
+  const auto set = fs::file_time_type::clock::now();
+  fs::last_write_time(file, set);
+  const auto later = set + std::chrono::milliseconds(300);
+  const std::string other = Make("g.txt");
+  fs::last_write_time(other, later);
+  ASSERT_TRUE(FileAge(file) && FileAge(other));
+  EXPECT_EQ(*FileAge(other) - *FileAge(file), 300'000'000);
+  EXPECT_FALSE(FileAge(Dir() + "none"));
+}
+
+TEST_F(FileSystemTest, CopyFileToHonoursFailIfExists) {
+  const std::string from = Make("from.txt");
+  const std::string to = Dir() + "to.txt";
+  EXPECT_TRUE(CopyFileTo(from, to, true));
+  EXPECT_FALSE(CopyFileTo(from, to, true));
+  EXPECT_TRUE(CopyFileTo(from, to, false));
+  EXPECT_FALSE(CopyFileTo(Dir() + "none", to, false));
+}
+
+TEST(ProgramPathTest, NamesThisExecutable) {
+  EXPECT_EQ(ExtractFileName(ProgramPath()), "platform_test");
+}
+
+}  // namespace
+}  // namespace tovik

@@ -1,0 +1,120 @@
+#include <windows.h>
+
+#include <cerrno>
+
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/native_file.h"
+#include "platform/path.h"
+#include "platform/wide_win32.h"
+
+namespace tovik {
+
+using native::Narrow;
+using native::Widen;
+
+namespace {
+
+DWORD Attributes(const std::string& path) {
+  return path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(Widen(path).c_str());
+}
+
+}  // namespace
+
+namespace native {
+
+std::FILE* OpenForReading(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  return ::_wfopen(Widen(path).c_str(), L"rb");
+}
+
+std::int64_t SeekFile(std::FILE* file, std::int64_t offset, int whence) {
+  if (::_fseeki64(file, offset, whence) != 0) return -1;
+  return ::_ftelli64(file);
+}
+
+}  // namespace native
+
+std::string ExpandFileName(const std::string& path) {
+  if (path.empty()) return {};
+  wchar_t buffer[MAX_PATH * 4];
+  const DWORD length = ::GetFullPathNameW(Widen(path).c_str(), MAX_PATH * 4, buffer, nullptr);
+  if (length == 0 || length >= MAX_PATH * 4) return path;
+  return Narrow(std::wstring(buffer, length));
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::vector<FoundEntry> FindEntries(const std::string& pattern) {
+  std::vector<FoundEntry> found;
+  WIN32_FIND_DATAW data;
+  HANDLE search = ::FindFirstFileW(Widen(pattern).c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do {
+    const std::string name = Narrow(data.cFileName);
+    if (name == "." || name == "..") continue;
+    const DWORD attributes = data.dwFileAttributes;
+    found.push_back({name, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                     (attributes & FILE_ATTRIBUTE_HIDDEN) != 0,
+                     (attributes & FILE_ATTRIBUTE_SYSTEM) != 0});
+  } while (::FindNextFileW(search, &data));
+  ::FindClose(search);
+  return found;
+}
+
+std::optional<std::int64_t> FileAge(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
+  // FILETIME counts 100 ns steps from 1601; move to the Unix epoch.
+  constexpr std::int64_t kEpochDifference = 116444736000000000LL;
+  const std::int64_t ticks = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                             data.ftLastWriteTime.dwLowDateTime;
+  return (ticks - kEpochDifference) * 100;
+}
+
+bool CopyFileTo(const std::string& from, const std::string& to, bool fail_if_exists) {
+  return ::CopyFileW(Widen(from).c_str(), Widen(to).c_str(), fail_if_exists) != 0;
+}
+
+std::string GetCurrentDir() {
+  wchar_t buffer[MAX_PATH * 4];
+  const DWORD length = ::GetCurrentDirectoryW(MAX_PATH * 4, buffer);
+  return length == 0 ? std::string() : Narrow(std::wstring(buffer, length));
+}
+
+bool SetCurrentDir(const std::string& path) {
+  return !path.empty() && ::SetCurrentDirectoryW(Widen(path).c_str()) != 0;
+}
+
+std::string ProgramPath() {
+  wchar_t buffer[MAX_PATH * 4];
+  const DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
+  return Narrow(std::wstring(buffer, length));
+}
+
+StringList Drives() {
+  StringList drives;
+  const DWORD mask = ::GetLogicalDrives();
+  for (int drive = 0; drive < 26; ++drive) {
+    if ((mask & (1u << drive)) != 0) drives.push_back(std::string(1, char('A' + drive)) + ":\\");
+  }
+  return drives;
+}
+
+std::string HomeDirectory() { return GetEnv("USERPROFILE"); }
+
+}  // namespace tovik

@@ -1,0 +1,90 @@
+#include "platform/path.h"
+
+#include "platform/text.h"
+
+namespace tovik {
+
+namespace {
+
+bool HasDriveColon(std::string_view path, PathStyle style) {
+  return style == PathStyle::kWindows && path.size() >= 2 && path[1] == ':';
+}
+
+// Index just past the last delimiter (or the drive colon), 0 when none.
+std::string_view::size_type NameStart(std::string_view path, PathStyle style) {
+  for (auto i = path.size(); i > 0; --i) {
+    if (IsPathDelimiter(path[i - 1], style)) return i;
+  }
+  return HasDriveColon(path, style) ? 2 : 0;
+}
+
+bool IsRoot(std::string_view path, PathStyle style) {
+  if (style == PathStyle::kPosix) return path == "/";
+  return (path.size() == 3 && HasDriveColon(path, style) && IsPathDelimiter(path[2], style)) ||
+         (path.size() == 1 && IsPathDelimiter(path[0], style));
+}
+
+}  // namespace
+
+char PathDelimiter(PathStyle style) { return style == PathStyle::kWindows ? '\\' : '/'; }
+
+char ListSeparator(PathStyle style) { return style == PathStyle::kWindows ? ';' : ':'; }
+
+bool IsPathDelimiter(char c, PathStyle style) {
+  return c == '/' || (style == PathStyle::kWindows && c == '\\');
+}
+
+std::string ExtractFilePath(std::string_view path, PathStyle style) {
+  return std::string(path.substr(0, NameStart(path, style)));
+}
+
+std::string ExtractFileDir(std::string_view path, PathStyle style) {
+  return ExcludeTrailingDelimiter(ExtractFilePath(path, style), style);
+}
+
+std::string ExtractFileName(std::string_view path, PathStyle style) {
+  return std::string(path.substr(NameStart(path, style)));
+}
+
+std::string ExtractFileExt(std::string_view path, PathStyle style) {
+  const auto name_start = NameStart(path, style);
+  const auto dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot < name_start) return {};
+  return std::string(path.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext, PathStyle style) {
+  const auto old_ext = ExtractFileExt(path, style);
+  return std::string(path.substr(0, path.size() - old_ext.size())) + std::string(ext);
+}
+
+bool HasTrailingDelimiter(std::string_view path, PathStyle style) {
+  return !path.empty() && IsPathDelimiter(path.back(), style);
+}
+
+std::string IncludeTrailingDelimiter(std::string_view path, PathStyle style) {
+  std::string result(path);
+  if (!HasTrailingDelimiter(path, style)) result += PathDelimiter(style);
+  return result;
+}
+
+std::string ExcludeTrailingDelimiter(std::string_view path, PathStyle style) {
+  if (!HasTrailingDelimiter(path, style) || IsRoot(path, style)) return std::string(path);
+  return std::string(path.substr(0, path.size() - 1));
+}
+
+bool SameFileName(std::string_view a, std::string_view b, PathStyle style) {
+  return style == PathStyle::kWindows ? SameText(a, b) : a == b;
+}
+
+int CompareFileNames(std::string_view a, std::string_view b, PathStyle style) {
+  if (style == PathStyle::kWindows) return LowerCase(a).compare(LowerCase(b));
+  return a.compare(b);
+}
+
+std::string_view::size_type FindFileName(std::string_view text, std::string_view needle,
+                                         PathStyle style) {
+  return style == PathStyle::kWindows ? FindText(text, needle) : text.find(needle);
+}
+
+}  // namespace tovik

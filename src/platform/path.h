@@ -1,0 +1,50 @@
+// Pure path and file-name helpers. They take the path style as an argument
+// so that the Windows rules can be tested on any host.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tovik {
+
+enum class PathStyle { kWindows, kPosix };
+
+#ifdef _WIN32
+inline constexpr PathStyle kNativeStyle = PathStyle::kWindows;
+#else
+inline constexpr PathStyle kNativeStyle = PathStyle::kPosix;
+#endif
+
+// '\' on Windows, '/' on POSIX.
+char PathDelimiter(PathStyle style = kNativeStyle);
+// ';' between class path entries on Windows, ':' on POSIX.
+char ListSeparator(PathStyle style = kNativeStyle);
+// Whether c separates path components ('/' also does on Windows).
+bool IsPathDelimiter(char c, PathStyle style = kNativeStyle);
+
+// Everything up to and including the last delimiter (or the drive colon).
+std::string ExtractFilePath(std::string_view path, PathStyle style = kNativeStyle);
+// The directory without its trailing delimiter, except that a root keeps it.
+std::string ExtractFileDir(std::string_view path, PathStyle style = kNativeStyle);
+// The last component.
+std::string ExtractFileName(std::string_view path, PathStyle style = kNativeStyle);
+// From the last '.' of the last component, or empty.
+std::string ExtractFileExt(std::string_view path, PathStyle style = kNativeStyle);
+// The path with its extension replaced (ext includes the dot).
+std::string ChangeFileExt(std::string_view path, std::string_view ext,
+                          PathStyle style = kNativeStyle);
+
+bool HasTrailingDelimiter(std::string_view path, PathStyle style = kNativeStyle);
+std::string IncludeTrailingDelimiter(std::string_view path, PathStyle style = kNativeStyle);
+// Drops one trailing delimiter unless the path is a root ("C:\", "/").
+std::string ExcludeTrailingDelimiter(std::string_view path, PathStyle style = kNativeStyle);
+
+// File identities: Windows ignores case, POSIX compares exactly.
+bool SameFileName(std::string_view a, std::string_view b, PathStyle style = kNativeStyle);
+// Ordering that agrees with SameFileName.
+int CompareFileNames(std::string_view a, std::string_view b, PathStyle style = kNativeStyle);
+// Position of needle in text under the file-name rule of the style.
+std::string_view::size_type FindFileName(std::string_view text, std::string_view needle,
+                                         PathStyle style = kNativeStyle);
+
+}  // namespace tovik

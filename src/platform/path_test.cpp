@@ -1,0 +1,68 @@
+#include "platform/path.h"
+
+#include <gtest/gtest.h>
+
+namespace tovik {
+namespace {
+
+struct PathCase {
+  PathStyle style;
+  const char* path;
+  const char* file_path;
+  const char* file_dir;
+  const char* file_name;
+  const char* file_ext;
+};
+
+class PathSplitTest : public testing::TestWithParam<PathCase> {};
+
+TEST_P(PathSplitTest, SplitsIntoDirectoryNameAndExtension) {
+  const PathCase& c = GetParam();
+  EXPECT_EQ(ExtractFilePath(c.path, c.style), c.file_path);
+  EXPECT_EQ(ExtractFileDir(c.path, c.style), c.file_dir);
+  EXPECT_EQ(ExtractFileName(c.path, c.style), c.file_name);
+  EXPECT_EQ(ExtractFileExt(c.path, c.style), c.file_ext);
+}
+
+constexpr auto kWin = PathStyle::kWindows;
+constexpr auto kPosix = PathStyle::kPosix;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathSplitTest,
+    testing::Values(PathCase{kWin, R"(C:\app\run.jar)", R"(C:\app\)", R"(C:\app)", "run.jar", ".jar"},
+                    PathCase{kWin, R"(C:\run.jar)", R"(C:\)", R"(C:\)", "run.jar", ".jar"},
+                    PathCase{kWin, R"(C:run.jar)", "C:", "C:", "run.jar", ".jar"},
+                    PathCase{kWin, R"(dir.x\name)", R"(dir.x\)", "dir.x", "name", ""},
+                    PathCase{kWin, "Hello.", "", "", "Hello.", "."},
+                    PathCase{kPosix, "/src/com/App.class", "/src/com/", "/src/com", "App.class",
+                             ".class"},
+                    PathCase{kPosix, "/App", "/", "/", "App", ""},
+                    PathCase{kPosix, R"(a\b.c)", "", "", R"(a\b.c)", ".c"},
+                    PathCase{kPosix, "a.b/c", "a.b/", "a.b", "c", ""}));
+
+TEST(PathTest, TrailingDelimiterKeepsRoots) {
+  EXPECT_EQ(ExcludeTrailingDelimiter(R"(C:\lib\)", kWin), R"(C:\lib)");
+  EXPECT_EQ(ExcludeTrailingDelimiter(R"(C:\)", kWin), R"(C:\)");
+  EXPECT_EQ(ExcludeTrailingDelimiter("/lib/", kPosix), "/lib");
+  EXPECT_EQ(ExcludeTrailingDelimiter("/", kPosix), "/");
+  EXPECT_EQ(IncludeTrailingDelimiter(R"(C:\out)", kWin), R"(C:\out\)");
+  EXPECT_EQ(IncludeTrailingDelimiter(R"(C:\out\)", kWin), R"(C:\out\)");
+  EXPECT_EQ(IncludeTrailingDelimiter("/out", kPosix), "/out/");
+}
+
+TEST(PathTest, FileNamesCompareByTheStyleRule) {
+  EXPECT_TRUE(SameFileName(R"(C:\Lib)", R"(c:\lib)", kWin));
+  EXPECT_FALSE(SameFileName("/Lib", "/lib", kPosix));
+  EXPECT_EQ(FindFileName(R"(C:\SRC\COM\FOO)", R"(com\foo)", kWin), 7u);
+  EXPECT_EQ(FindFileName("/SRC/COM/FOO", "com/foo", kPosix), std::string::npos);
+  EXPECT_LT(CompareFileNames("a", "B", kWin), 0);
+  EXPECT_GT(CompareFileNames("a", "B", kPosix), 0);
+}
+
+TEST(PathTest, ChangeFileExtReplacesOnlyTheLastComponentsExtension) {
+  EXPECT_EQ(ChangeFileExt("dir.x/App.java", ".class", kPosix), "dir.x/App.class");
+  EXPECT_EQ(ChangeFileExt("dir.x/App", ".class", kPosix), "dir.x/App.class");
+}
+
+}  // namespace
+}  // namespace tovik

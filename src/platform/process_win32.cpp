@@ -1,0 +1,34 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/process.h"
+#include "platform/wide_win32.h"
+
+namespace tovik {
+
+namespace {
+StringList& Arguments() {
+  static StringList arguments;
+  return arguments;
+}
+}  // namespace
+
+void SetProgramArguments(int, char**) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  Arguments().clear();
+  for (int i = 0; i < count; ++i) Arguments().push_back(native::Narrow(wide[i]));
+  ::LocalFree(wide);
+}
+
+const StringList& ProgramArguments() { return Arguments(); }
+
+void ExitProcess(int code) {
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+}  // namespace tovik

@@ -1,0 +1,97 @@
+#include "platform/stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/exception.h"
+#include "platform/native_file.h"
+
+namespace tovik {
+
+std::int64_t Stream::Size() {
+  const std::int64_t position = Position();
+  const std::int64_t size = Seek(0, SeekOrigin::kEnd);
+  SetPosition(position);
+  return size;
+}
+
+void Stream::ReadBuffer(void* buffer, std::size_t count) {
+  if (count != 0 && Read(buffer, count) != count) throw EReadError("Stream read error");
+}
+
+std::int64_t Stream::CopyFrom(Stream& source, std::int64_t count) {
+  if (count == 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
+  constexpr std::int64_t kChunk = 64 * 1024;
+  std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(count, kChunk)));
+  for (std::int64_t left = count; left > 0;) {
+    const auto piece = static_cast<std::size_t>(std::min(left, kChunk));
+    source.ReadBuffer(chunk.data(), piece);
+    if (Write(chunk.data(), piece) != piece) throw EInOutError("Stream write error");
+    left -= static_cast<std::int64_t>(piece);
+  }
+  return count;
+}
+
+FileStream::FileStream(const std::string& path) : file_(native::OpenForReading(path)) {
+  if (file_ == nullptr) {
+    throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  }
+  size_ = native::SeekFile(file_, 0, SEEK_END);
+  native::SeekFile(file_, 0, SEEK_SET);
+  if (size_ < 0) {
+    std::fclose(file_);
+    throw EFOpenError("Cannot open file \"" + path + "\". Not a regular file");
+  }
+}
+
+FileStream::~FileStream() { std::fclose(file_); }
+
+std::size_t FileStream::Read(void* buffer, std::size_t count) {
+  const std::size_t got = std::fread(buffer, 1, count, file_);
+  if (got < count && std::ferror(file_)) throw EInOutError("File read error");
+  return got;
+}
+
+std::size_t FileStream::Write(const void*, std::size_t) {
+  throw EInOutError("Stream write error: file opened for reading");
+}
+
+std::int64_t FileStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  const int whence = origin == SeekOrigin::kBeginning ? SEEK_SET
+                     : origin == SeekOrigin::kCurrent ? SEEK_CUR
+                                                      : SEEK_END;
+  const std::int64_t position = native::SeekFile(file_, offset, whence);
+  if (position < 0) throw EInOutError("File seek error");
+  return position;
+}
+
+std::size_t MemoryStream::Read(void* buffer, std::size_t count) {
+  const std::size_t available = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
+  const std::size_t got = std::min(count, available);
+  if (got != 0) std::memcpy(buffer, bytes_.data() + position_, got);
+  position_ += got;
+  return got;
+}
+
+std::size_t MemoryStream::Write(const void* buffer, std::size_t count) {
+  if (position_ + count > bytes_.size()) bytes_.resize(position_ + count);
+  if (count != 0) std::memcpy(bytes_.data() + position_, buffer, count);
+  position_ += count;
+  return count;
+}
+
+std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  const std::int64_t base = origin == SeekOrigin::kBeginning ? 0
+                            : origin == SeekOrigin::kCurrent ? static_cast<std::int64_t>(position_)
+                                                             : Size();
+  const std::int64_t position = base + offset;
+  if (position < 0) throw EInOutError("Stream seek error");
+  position_ = static_cast<std::size_t>(position);
+  return position;
+}
+
+}  // namespace tovik

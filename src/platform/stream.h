@@ -1,0 +1,74 @@
+// Readable byte streams: the abstract stream and its file and memory kinds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovik {
+
+enum class SeekOrigin { kBeginning, kCurrent, kEnd };
+
+class Stream {
+ public:
+  virtual ~Stream() = default;
+
+  // Reads up to count bytes and returns how many came: fewer only at the end.
+  virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+  virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
+  // Moves the position and returns the new one.
+  virtual std::int64_t Seek(std::int64_t offset, SeekOrigin origin) = 0;
+
+  std::int64_t Position() { return Seek(0, SeekOrigin::kCurrent); }
+  void SetPosition(std::int64_t position) { Seek(position, SeekOrigin::kBeginning); }
+  // Found by seeking to the end and back, so a stream that cannot seek there
+  // cannot tell its size either.
+  virtual std::int64_t Size();
+
+  // Reads exactly count bytes, or raises EReadError "Stream read error".
+  void ReadBuffer(void* buffer, std::size_t count);
+  // Copies count bytes from source's position; count 0 copies all of source
+  // from its beginning. Raises EReadError when source ends early.
+  std::int64_t CopyFrom(Stream& source, std::int64_t count);
+};
+
+// A file opened read-only. Raises EFOpenError when it cannot be opened.
+class FileStream : public Stream {
+ public:
+  explicit FileStream(const std::string& path);
+  ~FileStream() override;
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t Size() override { return size_; }
+
+ private:
+  std::FILE* file_;
+  std::int64_t size_ = 0;
+};
+
+// Bytes held in memory; writes grow it.
+class MemoryStream : public Stream {
+ public:
+  MemoryStream() = default;
+  explicit MemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t Size() override { return static_cast<std::int64_t>(bytes_.size()); }
+
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace tovik

@@ -1,0 +1,74 @@
+#include "platform/stream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/exception.h"
+
+namespace tovik {
+namespace {
+
+TEST(StreamTest, MemoryStreamReadsWritesAndSeeks) {
+  MemoryStream stream({1, 2, 3, 4});
+  std::uint8_t buffer[8] = {};
+  EXPECT_EQ(stream.Read(buffer, 3), 3u);
+  EXPECT_EQ(stream.Position(), 3);
+  EXPECT_EQ(stream.Read(buffer, 8), 1u);
+  EXPECT_EQ(buffer[0], 4);
+  EXPECT_EQ(stream.Read(buffer, 8), 0u);
+  EXPECT_EQ(stream.Seek(-2, SeekOrigin::kEnd), 2);
+  stream.Write("\x09\x08\x07", 3);
+  EXPECT_EQ(stream.Bytes(), (std::vector<std::uint8_t>{1, 2, 9, 8, 7}));
+  EXPECT_THROW(stream.Seek(-1, SeekOrigin::kBeginning), EInOutError);
+}
+
+TEST(StreamTest, ReadBufferFailsOnAShortRead) {
+  MemoryStream stream({1, 2});
+  std::uint8_t buffer[4];
+  EXPECT_THROW(stream.ReadBuffer(buffer, 3), EReadError);
+  stream.SetPosition(0);
+  EXPECT_NO_THROW(stream.ReadBuffer(buffer, 2));
+  EXPECT_NO_THROW(stream.ReadBuffer(buffer, 0));
+}
+
+TEST(StreamTest, CopyFromCopiesAllOrACount) {
+  MemoryStream source({1, 2, 3, 4, 5});
+  source.SetPosition(3);
+  MemoryStream whole;
+  EXPECT_EQ(whole.CopyFrom(source, 0), 5);
+  EXPECT_EQ(whole.Bytes(), source.Bytes());
+  source.SetPosition(1);
+  MemoryStream part;
+  part.CopyFrom(source, 2);
+  EXPECT_EQ(part.Bytes(), (std::vector<std::uint8_t>{2, 3}));
+  EXPECT_THROW(part.CopyFrom(source, 10), EReadError);
+}
+
+TEST(StreamTest, FileStreamReadsAFileAndRefusesWhatIsNotOne) {
+  const auto dir = std::filesystem::temp_directory_path() / "tovik_stream_test";
+  std::filesystem::create_directories(dir);
+  const auto file = (dir / "data.bin").string();
+  std::ofstream(file, std::ios::binary) << "hello";
+
+  FileStream stream(file);
+  EXPECT_EQ(stream.Size(), 5);
+  char buffer[5];
+  stream.ReadBuffer(buffer, 5);
+  EXPECT_EQ(std::string(buffer, 5), "hello");
+  EXPECT_EQ(stream.Read(buffer, 1), 0u);
+
+  EXPECT_THROW(FileStream((dir / "missing").string()), EFOpenError);
+  EXPECT_THROW(FileStream(dir.string()), EFOpenError);
+  try {
+    FileStream missing((dir / "missing").string());
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(error.Message().rfind("Cannot open file \"" + (dir / "missing").string() + "\". ", 0),
+              0u);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tovik

@@ -1,0 +1,25 @@
+// Small string helpers shared by every unit. Texts are UTF-8; case rules
+// apply to ASCII letters, which is all that option words, file extensions and
+// archive entry names need.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovik {
+
+using StringList = std::vector<std::string>;
+
+std::string LowerCase(std::string_view text);
+std::string UpperCase(std::string_view text);
+bool SameText(std::string_view a, std::string_view b);
+// Position of the first occurrence of needle in text, ignoring case.
+std::string_view::size_type FindText(std::string_view text, std::string_view needle);
+std::string Trim(std::string_view text);
+// Splits at every separator; empty pieces are kept.
+StringList Split(std::string_view text, char separator);
+std::string Join(const StringList& pieces, std::string_view separator);
+std::string ReplaceChars(std::string_view text, std::string_view from, char to);
+
+}  // namespace tovik

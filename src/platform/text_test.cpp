@@ -1,0 +1,34 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+namespace tovik {
+namespace {
+
+TEST(TextTest, SplitKeepsEmptyPieces) {
+  EXPECT_EQ(Split("a;;b", ';'), (StringList{"a", "", "b"}));
+  EXPECT_EQ(Split("", ';'), (StringList{""}));
+  EXPECT_EQ(Split(";", ';'), (StringList{"", ""}));
+}
+
+TEST(TextTest, CaseRulesApplyToAsciiLetters) {
+  EXPECT_TRUE(SameText("Main-Class", "MAIN-CLASS"));
+  EXPECT_FALSE(SameText("Main", "Mai"));
+  EXPECT_EQ(FindText("META-INF/Manifest.MF", "manifest"), 9u);
+  EXPECT_EQ(FindText("abc", "x"), std::string::npos);
+  EXPECT_EQ(LowerCase("-QUIET"), "-quiet");
+}
+
+TEST(TextTest, TrimRemovesBlanksAndControlCharacters) {
+  EXPECT_EQ(Trim(" \t com.foo \r"), "com.foo");
+  EXPECT_EQ(Trim("   "), "");
+}
+
+TEST(TextTest, ReplaceCharsAndJoin) {
+  EXPECT_EQ(ReplaceChars("com.foo/Main", "./", '\\'), R"(com\foo\Main)");
+  EXPECT_EQ(Join({"a", "b", "c"}, ";"), "a;b;c");
+  EXPECT_EQ(Join({}, ";"), "");
+}
+
+}  // namespace
+}  // namespace tovik
