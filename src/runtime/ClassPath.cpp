@@ -1,0 +1,177 @@
+#include "runtime/ClassPath.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/stream.h"
+#include "runtime/JUtils.h"
+
+namespace tovik {
+
+namespace {
+
+std::unique_ptr<TClassPath> default_class_path;
+std::string extra_list;
+std::string archive_root_list;
+
+std::string Sub(const std::string& dir, const char* name) {
+  return IncludeTrailingDelimiter(dir) + name;
+}
+
+StringList ReadLines(const std::string& file_name) {
+  FileStream file(file_name);
+  std::string text(static_cast<std::size_t>(file.Size()), '\0');
+  file.ReadBuffer(text.data(), text.size());
+  StringList lines = Split(text, '\n');
+  for (auto& line : lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
+  return lines;
+}
+
+void BuildDefaultClassPath(TClassPath& path, const std::string& home) {
+  const std::string classes = Sub(home, "classes");
+  if (FileExists(classes) || DirectoryExists(classes)) path.AddEntry(classes);
+  const std::string lib = IncludeTrailingDelimiter(Sub(home, "lib"));
+  for (const std::string& dir : {IncludeTrailingDelimiter(lib + "ext"), lib}) {
+    path.AddMatching(dir, "*.jar");
+    path.AddMatching(dir, "*.zip");
+  }
+  std::string jars_dir = GetEnv("JARS_DIR");
+  jars_dir = IncludeTrailingDelimiter(jars_dir.empty() ? "." : jars_dir);
+  for (const auto& entry : FindEntries(jars_dir + "*.jar")) {
+    if (entry.IsOrdinaryFile()) path.AddEntry(jars_dir + entry.name);
+  }
+  path.AddList(GetEnv("CLASSPATH"));
+  path.AddList(extra_list);
+  path.AddList(archive_root_list);
+  path.AddEntry(GetCurrentDir());
+}
+
+}  // namespace
+
+void TClassPath::AddEntry(const std::string& path) {
+  const std::string entry = ExcludeTrailingDelimiter(ExpandFileName(path));
+  if (entry.empty()) return;
+  std::erase_if(entries_, [&](const std::string& e) { return SameFileName(e, entry); });
+  entries_.push_back(entry);
+}
+
+void TClassPath::AddList(const std::string& path_list) {
+  const StringList pieces = Split(path_list, ListSeparator());
+  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+    if (!piece->empty()) AddEntry(*piece);
+  }
+}
+
+void TClassPath::AddMatching(const std::string& dir, const std::string& mask) {
+  for (const auto& entry : FindEntries(dir + mask)) AddEntry(dir + entry.name);
+}
+
+std::string TClassPath::AsString() const {
+  return Join(StringList(entries_.rbegin(), entries_.rend()), std::string(1, ListSeparator()));
+}
+
+void TClassPath::AddClassRoot(const std::string& class_name, const std::string& file_name,
+                              std::string& root) {
+  const std::string full = ExpandFileName(file_name);
+  const std::string dir = ExtractFileDir(full);
+  const std::string package_path = ToBackslashes(class_name);
+  const auto last_delimiter = package_path.rfind(PathDelimiter());
+  if (last_delimiter == std::string::npos) {
+    AddEntry(dir);
+    SetCurrentDir(dir);
+    return;
+  }
+  const std::string package = package_path.substr(0, last_delimiter);
+  const auto found = FindFileName(dir, package);
+  if (found == std::string::npos) {
+    throw EClasspathException("File " + full + " should be on relative path " + package);
+  }
+  root = dir.substr(0, found);
+  AddEntry(root);
+}
+
+void TClassPath::AddSourceRoot(const std::string& source_file, std::string& root) {
+  const std::string name = ExtractFileName(source_file);
+  const std::string class_name =
+      ReadPackageName(source_file) + name.substr(0, name.size() - std::min<std::size_t>(5, name.size()));
+  AddClassRoot(class_name, source_file, root);
+}
+
+TClassPath& DefaultClassPath(const std::string& home) {
+  if (!default_class_path) {
+    default_class_path = std::make_unique<TClassPath>();
+    BuildDefaultClassPath(*default_class_path, home);
+  }
+  return *default_class_path;
+}
+
+void SetExtraClassPath(const std::string& path_list) { extra_list = path_list; }
+
+void ResetClassPathForTesting() {
+  default_class_path.reset();
+  extra_list.clear();
+  archive_root_list.clear();
+}
+
+void AddArchiveRoot(const std::string& root) {
+  std::string list = root.empty() ? std::string() : ExpandFileName(root);
+  const std::string dir = ExtractFilePath(list);
+  for (const std::string& searched :
+       {dir, IncludeTrailingDelimiter(dir + "lib"), IncludeTrailingDelimiter(dir + "libs")}) {
+    for (const char* mask : {"*.zip", "*.jar"}) {
+      for (const auto& entry : FindEntries(searched + mask)) {
+        list += ListSeparator() + searched + entry.name;
+      }
+    }
+  }
+  archive_root_list = list;
+  if (default_class_path) default_class_path->AddList(list);
+}
+
+std::string ReadPackageName(const std::string& source_file) {
+  std::string result;
+  bool in_comment = false;
+  for (std::string line : ReadLines(source_file)) {
+    StripComments(line, in_comment);
+    const auto word = line.find("package");
+    if (word == std::string::npos) continue;
+    result = word + 8 < line.size() ? line.substr(word + 8) : std::string();
+    const auto semicolon = result.find(';');
+    if (semicolon != std::string::npos) {
+      result = Trim(result.substr(0, semicolon));
+      break;
+    }
+    if (line.find('{') != std::string::npos) break;
+  }
+  return result.empty() ? result : result + ".";
+}
+
+void StripComments(std::string& line, bool& in_comment) {
+  if (in_comment) {
+    const auto end = line.find("*/");
+    if (end == std::string::npos) {
+      line.clear();
+      return;
+    }
+    line.erase(0, end + 2);
+    in_comment = false;
+    StripComments(line, in_comment);
+    return;
+  }
+  const auto start = line.find("/*");
+  if (start != std::string::npos) {
+    in_comment = true;
+    std::string rest = line.substr(start + 2);
+    StripComments(rest, in_comment);
+    line = line.substr(0, start) + rest;
+  }
+  const auto line_comment = line.find("//");
+  if (line_comment != std::string::npos) line.erase(line_comment);
+}
+
+}  // namespace tovik

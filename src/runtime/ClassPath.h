@@ -1,0 +1,66 @@
+// The process-wide class path: its entries, the order its sources are added
+// in, and the roots derived from a class's package.
+#pragma once
+
+#include <string>
+
+#include "platform/exception.h"
+#include "platform/text.h"
+
+namespace tovik {
+
+// A class or source file that is not where its package says.
+class EClasspathException : public Exception {
+  using Exception::Exception;
+};
+
+// Full paths without a trailing delimiter (a root keeps it), no two equal as
+// file names. An entry added again moves to the newest position; the joined
+// form lists the newest first, so later additions are searched earlier.
+class TClassPath {
+ public:
+  void AddEntry(const std::string& path);
+  // Entries separated by the list separator; empty pieces are skipped. The
+  // joined form shows them in their order, ahead of everything added before.
+  void AddList(const std::string& path_list);
+  // Adds dir + name for every entry of any attribute matching dir + mask;
+  // dir ends with a delimiter.
+  void AddMatching(const std::string& dir, const std::string& mask);
+  std::string AsString() const;
+
+  // Adds the root that the class's package implies for the file holding it
+  // and sets root to it (with a trailing delimiter). A class in the default
+  // package adds the file's directory and makes it the current directory.
+  // Raises EClasspathException when the package is not on the file's path.
+  void AddClassRoot(const std::string& class_name, const std::string& file_name,
+                    std::string& root);
+  // AddClassRoot for a ".java" file, the class named by its package line.
+  void AddSourceRoot(const std::string& source_file, std::string& root);
+
+  const StringList& Entries() const { return entries_; }
+
+ private:
+  StringList entries_;  // oldest first
+};
+
+// The process's class path, built from the runtime's home on the first call;
+// later calls ignore home.
+TClassPath& DefaultClassPath(const std::string& home);
+// Paths added once, when the default class path is built.
+void SetExtraClassPath(const std::string& path_list);
+// Registers an archive or a root directory, with the archives beside it and
+// in its lib and libs subdirectories, as the first class path entries; at
+// once when the default class path exists, else when it is built.
+void AddArchiveRoot(const std::string& root);
+
+// Forgets the default class path and the pending lists, so that a test can
+// build the class path again.
+void ResetClassPathForTesting();
+
+// "com.foo." for a source file whose package is com.foo, else empty.
+// Raises the platform's file errors when the file cannot be read.
+std::string ReadPackageName(const std::string& source_file);
+// Removes comments from one line, carrying an open block comment across lines.
+void StripComments(std::string& line, bool& in_comment);
+
+}  // namespace tovik

@@ -1,0 +1,252 @@
+#include "runtime/ClassPath.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/environment.h"
+#include "platform/file_system.h"
+
+namespace tovik {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch directory tree; the current directory is restored afterwards.
+class ClassPathTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_dir_ = GetCurrentDir();
+    root_ = fs::temp_directory_path() / "tovik_classpath_test";
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    root_ = fs::canonical(root_);
+    ResetClassPathForTesting();
+  }
+  void TearDown() override {
+    SetCurrentDir(saved_dir_);
+    fs::remove_all(root_);
+    ResetClassPathForTesting();
+  }
+  std::string Path(const std::string& relative) const { return (root_ / relative).string(); }
+  std::string Make(const std::string& relative, const std::string& text = "") const {
+    const auto path = root_ / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    return path.string();
+  }
+
+  fs::path root_;
+  std::string saved_dir_;
+};
+
+TEST_F(ClassPathTest, NewestEntryComesFirstAndAReAddedEntryMovesThere) {
+  TClassPath path;
+  for (const char* entry : {"/a", "/b", "/c"}) path.AddEntry(entry);
+  EXPECT_EQ(path.AsString(), "/c:/b:/a");
+  path.AddEntry("/a/");
+  EXPECT_EQ(path.AsString(), "/a:/c:/b");
+  path.AddEntry("/A");  // file names are compared exactly here
+  EXPECT_EQ(path.AsString(), "/A:/a:/c:/b");
+}
+
+TEST_F(ClassPathTest, EntriesAreFullPathsWithoutTrailingDelimiter) {
+  TClassPath path;
+  path.AddEntry("/lib/");
+  path.AddEntry("/");
+  path.AddEntry("");
+  EXPECT_EQ(path.AsString(), "/:/lib");
+  EXPECT_EQ(TClassPath().AsString(), "");
+}
+
+TEST_F(ClassPathTest, AddListKeepsTheListsOrderAheadAndSkipsEmptyPieces) {
+  SetCurrentDir(root_.string());
+  TClassPath path;
+  path.AddEntry("/old");
+  path.AddList("a::b");
+  EXPECT_EQ(path.AsString(), Path("a") + ":" + Path("b") + ":/old");
+}
+
+TEST_F(ClassPathTest, AddMatchingTakesEntriesOfAnyAttribute) {
+  Make("lib/x.jar");
+  Make("lib/.hidden.jar");
+  fs::create_directories(root_ / "lib" / "dir.jar");
+  Make("lib/other.zip");
+  TClassPath path;
+  path.AddMatching(Path("lib") + "/", "*.jar");
+  StringList entries = path.Entries();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (StringList{Path("lib/.hidden.jar"), Path("lib/dir.jar"), Path("lib/x.jar")}));
+  path.AddMatching(Path("missing") + "/", "*.jar");
+  EXPECT_EQ(path.Entries().size(), 3u);
+}
+
+struct ClassRootCase {
+  const char* class_name;
+  const char* file;
+  const char* expected_root;  // relative to the scratch directory
+};
+
+class ClassRootTest : public ClassPathTest, public testing::WithParamInterface<ClassRootCase> {};
+
+TEST_P(ClassRootTest, FindsTheRootThePackageImplies) {
+  const ClassRootCase& c = GetParam();
+  const std::string file = Make(c.file);
+  TClassPath path;
+  std::string root;
+  path.AddClassRoot(c.class_name, file, root);
+  EXPECT_EQ(root, Path(c.expected_root));
+  EXPECT_EQ(path.AsString(), Path(c.expected_root).substr(0, root.size() - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClassRootTest,
+    testing::Values(ClassRootCase{"com.foo.Main", "src/com/foo/Main.class", "src/"},
+                    ClassRootCase{"com/foo/Main", "src/com/foo/Main.class", "src/"},
+                    // A plain substring search: the first occurrence decides.
+                    ClassRootCase{"com.foo.Main", "a/com/foo/b/com/foo/Main.class", "a/"}));
+
+TEST_F(ClassPathTest, AddClassRootRejectsAFileOffItsPackagePath) {
+  const std::string file = Make("other/Main.class");
+  TClassPath path;
+  std::string root = "unchanged";
+  try {
+    path.AddClassRoot("com.foo.Main", file, root);
+    FAIL() << "no exception";
+  } catch (const EClasspathException& error) {
+    EXPECT_EQ(error.Message(), "File " + file + " should be on relative path com/foo");
+  }
+  EXPECT_EQ(root, "unchanged");
+  // The package path is compared exactly on this platform.
+  EXPECT_THROW(path.AddClassRoot("com.foo.Main", Make("SRC/COM/FOO/Main.class"), root),
+               EClasspathException);
+}
+
+TEST_F(ClassPathTest, AddClassRootOfTheDefaultPackageMakesTheDirectoryCurrent) {
+  const std::string file = Make("x/Main.class");
+  TClassPath path;
+  std::string root = "unchanged";
+  path.AddClassRoot("Main", file, root);
+  EXPECT_EQ(root, "unchanged");
+  EXPECT_EQ(path.AsString(), Path("x"));
+  EXPECT_EQ(GetCurrentDir(), Path("x"));
+}
+
+TEST_F(ClassPathTest, AddSourceRootReadsThePackageLine) {
+  const std::string file = Make("src/com/foo/App.java", "package com.foo;\nclass App {}\n");
+  TClassPath path;
+  std::string root;
+  path.AddSourceRoot(file, root);
+  EXPECT_EQ(root, Path("src/"));
+}
+
+struct PackageCase {
+  const char* text;
+  const char* package;
+};
+
+class ReadPackageNameTest : public ClassPathTest,
+                            public testing::WithParamInterface<PackageCase> {};
+
+TEST_P(ReadPackageNameTest, ReadsThePackageOutsideComments) {
+  EXPECT_EQ(ReadPackageName(Make("A.java", GetParam().text)), GetParam().package);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadPackageNameTest,
+    testing::Values(
+        PackageCase{"/* header\npackage x;\n*/\npackage com.foo ;\nclass A {}\n", "com.foo."},
+        PackageCase{"// package x;\npackage a.b; // trailing\n", "a.b."},
+        PackageCase{"/* one */ package p /* two */;\r\n", "p."},
+        PackageCase{"import java.util.*;\nclass A {}\n", ""},
+        PackageCase{"package com.foo\n;\nclass A {}\n", "com.foo."},
+        PackageCase{"", ""}));
+
+TEST_F(ClassPathTest, ReadPackageNameOfAMissingFileRaises) {
+  EXPECT_THROW(ReadPackageName(Path("missing.java")), Exception);
+}
+
+struct StripCase {
+  const char* line;
+  bool in_comment;
+  const char* stripped;
+  bool still_in_comment;
+};
+
+TEST(StripCommentsTest, RemovesBlockAndLineComments) {
+  const StripCase cases[] = {
+      {"a /* b */ c", false, "a  c", false},
+      {"a /* b", false, "a ", true},
+      {"still comment", true, "", true},
+      {"end */ code // note", true, " code ", false},
+      {"x // y /* z */", false, "x ", false},
+      {"/* a */ b /* c */ d", false, " b  d", false},
+  };
+  for (const auto& c : cases) {
+    std::string line = c.line;
+    bool in_comment = c.in_comment;
+    StripComments(line, in_comment);
+    EXPECT_EQ(line, c.stripped) << c.line;
+    EXPECT_EQ(in_comment, c.still_in_comment) << c.line;
+  }
+}
+
+// The worked example: a class file under /src launched from /work with
+// CLASSPATH set and a runtime whose only archive is lib/rt.jar.
+TEST_F(ClassPathTest, DefaultClassPathPutsTheRootFirstThenWorkClasspathAndRuntime) {
+  const std::string class_file = Make("src/com/foo/Main.class");
+  Make("jre/lib/rt.jar");
+  fs::create_directories(root_ / "work");
+  SetCurrentDir(Path("work"));
+  SetEnv("CLASSPATH", Path("lib/a.jar"));
+  SetEnv("JARS_DIR", "");
+
+  TClassPath& path = DefaultClassPath(Path("jre"));
+  std::string root;
+  path.AddClassRoot("com.foo.Main", class_file, root);
+  AddArchiveRoot(root);
+  EXPECT_EQ(path.AsString(), Path("src") + ":" + Path("work") + ":" + Path("lib/a.jar") + ":" +
+                                 Path("jre/lib/rt.jar"));
+  EXPECT_EQ(&DefaultClassPath("/elsewhere"), &path);
+  SetEnv("CLASSPATH", "");
+}
+
+TEST_F(ClassPathTest, DefaultClassPathOrdersEverySource) {
+  for (const char* file : {"jre/classes/x", "jre/lib/ext/e.jar", "jre/lib/ext/e.zip",
+                           "jre/lib/l.jar", "jre/lib/l.zip", "jars/j.jar", "jars/.h.jar"}) {
+    Make(file);
+  }
+  fs::create_directories(root_ / "jars" / "d.jar");
+  fs::create_directories(root_ / "work");
+  SetCurrentDir(Path("work"));
+  SetEnv("JARS_DIR", Path("jars"));
+  SetEnv("CLASSPATH", "/cp1:/cp2");
+  SetExtraClassPath("/x1:/x2");
+  AddArchiveRoot(Path("app/"));
+
+  EXPECT_EQ(DefaultClassPath(Path("jre")).AsString(),
+            Path("work") + ":" + Path("app") + ":/x1:/x2:/cp1:/cp2:" +
+                Path("jars/j.jar") + ":" + Path("jre/lib/l.zip") + ":" + Path("jre/lib/l.jar") +
+                ":" + Path("jre/lib/ext/e.zip") + ":" + Path("jre/lib/ext/e.jar") + ":" +
+                Path("jre/classes"));
+  SetEnv("JARS_DIR", "");
+  SetEnv("CLASSPATH", "");
+}
+
+TEST_F(ClassPathTest, AddArchiveRootScansBesideTheRootThenLibThenLibs) {
+  for (const char* file : {"r/app.jar", "r/a.zip", "r/lib/c.zip", "r/lib/d.jar", "r/libs/e.zip",
+                           "r/libs/f.jar", "r/lib/skip.txt"}) {
+    Make(file);
+  }
+  TClassPath& path = DefaultClassPath(Path("nojre"));
+  AddArchiveRoot(Path("r/app.jar"));
+  const std::string joined = path.AsString();
+  const std::string expected_start = Path("r/app.jar") + ":" + Path("r/a.zip") + ":" +
+                                     Path("r/lib/c.zip") + ":" + Path("r/lib/d.jar") + ":" +
+                                     Path("r/libs/e.zip") + ":" + Path("r/libs/f.jar") + ":";
+  EXPECT_EQ(joined.substr(0, expected_start.size()), expected_start);
+}
+
+}  // namespace
+}  // namespace tovik
