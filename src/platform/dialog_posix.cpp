@@ -77,7 +77,7 @@ StringList XmessageArguments(const std::string& caption, const std::string& text
                        : buttons == DialogButtons::kOkCancel ? "OK:0,Cancel:1"
                                                              : "Yes:0,No:1";
   return {"-center", "-title", caption, "-buttons", labels, "-default", Split(labels, ':')[0],
-          "--", text};
+          "--",      text};
 }
 
 constexpr DialogTool kTools[] = {

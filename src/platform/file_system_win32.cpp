@@ -81,8 +81,9 @@ std::optional<std::int64_t> FileAge(const std::string& path) {
   }
   // FILETIME counts 100 ns steps from 1601; move to the Unix epoch.
   constexpr std::int64_t kEpochDifference = 116444736000000000LL;
-  const std::int64_t ticks = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                             data.ftLastWriteTime.dwLowDateTime;
+  const std::int64_t ticks =
+      (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+      data.ftLastWriteTime.dwLowDateTime;
   return (ticks - kEpochDifference) * 100;
 }
 

@@ -29,16 +29,16 @@ constexpr auto kPosix = PathStyle::kPosix;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathSplitTest,
-    testing::Values(PathCase{kWin, R"(C:\app\run.jar)", R"(C:\app\)", R"(C:\app)", "run.jar", ".jar"},
-                    PathCase{kWin, R"(C:\run.jar)", R"(C:\)", R"(C:\)", "run.jar", ".jar"},
-                    PathCase{kWin, R"(C:run.jar)", "C:", "C:", "run.jar", ".jar"},
-                    PathCase{kWin, R"(dir.x\name)", R"(dir.x\)", "dir.x", "name", ""},
-                    PathCase{kWin, "Hello.", "", "", "Hello.", "."},
-                    PathCase{kPosix, "/src/com/App.class", "/src/com/", "/src/com", "App.class",
-                             ".class"},
-                    PathCase{kPosix, "/App", "/", "/", "App", ""},
-                    PathCase{kPosix, R"(a\b.c)", "", "", R"(a\b.c)", ".c"},
-                    PathCase{kPosix, "a.b/c", "a.b/", "a.b", "c", ""}));
+    testing::Values(
+        PathCase{kWin, R"(C:\app\run.jar)", R"(C:\app\)", R"(C:\app)", "run.jar", ".jar"},
+        PathCase{kWin, R"(C:\run.jar)", R"(C:\)", R"(C:\)", "run.jar", ".jar"},
+        PathCase{kWin, R"(C:run.jar)", "C:", "C:", "run.jar", ".jar"},
+        PathCase{kWin, R"(dir.x\name)", R"(dir.x\)", "dir.x", "name", ""},
+        PathCase{kWin, "Hello.", "", "", "Hello.", "."},
+        PathCase{kPosix, "/src/com/App.class", "/src/com/", "/src/com", "App.class", ".class"},
+        PathCase{kPosix, "/App", "/", "/", "App", ""},
+        PathCase{kPosix, R"(a\b.c)", "", "", R"(a\b.c)", ".c"},
+        PathCase{kPosix, "a.b/c", "a.b/", "a.b", "c", ""}));
 
 TEST(PathTest, TrailingDelimiterKeepsRoots) {
   EXPECT_EQ(ExcludeTrailingDelimiter(R"(C:\lib\)", kWin), R"(C:\lib)");

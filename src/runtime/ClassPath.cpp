@@ -98,7 +98,8 @@ void TClassPath::AddClassRoot(const std::string& class_name, const std::string& 
 void TClassPath::AddSourceRoot(const std::string& source_file, std::string& root) {
   const std::string name = ExtractFileName(source_file);
   const std::string class_name =
-      ReadPackageName(source_file) + name.substr(0, name.size() - std::min<std::size_t>(5, name.size()));
+      ReadPackageName(source_file) +
+      name.substr(0, name.size() - std::min<std::size_t>(5, name.size()));
   AddClassRoot(class_name, source_file, root);
 }
 

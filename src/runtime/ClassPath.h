@@ -32,8 +32,7 @@ class TClassPath {
   // and sets root to it (with a trailing delimiter). A class in the default
   // package adds the file's directory and makes it the current directory.
   // Raises EClasspathException when the package is not on the file's path.
-  void AddClassRoot(const std::string& class_name, const std::string& file_name,
-                    std::string& root);
+  void AddClassRoot(const std::string& class_name, const std::string& file_name, std::string& root);
   // AddClassRoot for a ".java" file, the class named by its package line.
   void AddSourceRoot(const std::string& source_file, std::string& root);
 

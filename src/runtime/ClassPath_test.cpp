@@ -155,13 +155,13 @@ TEST_P(ReadPackageNameTest, ReadsThePackageOutsideComments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadPackageNameTest,
-    testing::Values(
-        PackageCase{"/* header\npackage x;\n*/\npackage com.foo ;\nclass A {}\n", "com.foo."},
-        PackageCase{"// package x;\npackage a.b; // trailing\n", "a.b."},
-        PackageCase{"/* one */ package p /* two */;\r\n", "p."},
-        PackageCase{"import java.util.*;\nclass A {}\n", ""},
-        PackageCase{"package com.foo\n;\nclass A {}\n", "com.foo."},
-        PackageCase{"", ""}));
+    testing::Values(PackageCase{"/* header\npackage x;\n*/\npackage com.foo ;\nclass A {}\n",
+                                "com.foo."},
+                    PackageCase{"// package x;\npackage a.b; // trailing\n", "a.b."},
+                    PackageCase{"/* one */ package p /* two */;\r\n", "p."},
+                    PackageCase{"import java.util.*;\nclass A {}\n", ""},
+                    PackageCase{"package com.foo\n;\nclass A {}\n", "com.foo."},
+                    PackageCase{"", ""}));
 
 TEST_F(ClassPathTest, ReadPackageNameOfAMissingFileRaises) {
   EXPECT_THROW(ReadPackageName(Path("missing.java")), Exception);
@@ -176,12 +176,9 @@ struct StripCase {
 
 TEST(StripCommentsTest, RemovesBlockAndLineComments) {
   const StripCase cases[] = {
-      {"a /* b */ c", false, "a  c", false},
-      {"a /* b", false, "a ", true},
-      {"still comment", true, "", true},
-      {"end */ code // note", true, " code ", false},
-      {"x // y /* z */", false, "x ", false},
-      {"/* a */ b /* c */ d", false, " b  d", false},
+      {"a /* b */ c", false, "a  c", false},  {"a /* b", false, "a ", true},
+      {"still comment", true, "", true},      {"end */ code // note", true, " code ", false},
+      {"x // y /* z */", false, "x ", false}, {"/* a */ b /* c */ d", false, " b  d", false},
   };
   for (const auto& c : cases) {
     std::string line = c.line;
@@ -226,9 +223,9 @@ TEST_F(ClassPathTest, DefaultClassPathOrdersEverySource) {
   AddArchiveRoot(Path("app/"));
 
   EXPECT_EQ(DefaultClassPath(Path("jre")).AsString(),
-            Path("work") + ":" + Path("app") + ":/x1:/x2:/cp1:/cp2:" +
-                Path("jars/j.jar") + ":" + Path("jre/lib/l.zip") + ":" + Path("jre/lib/l.jar") +
-                ":" + Path("jre/lib/ext/e.zip") + ":" + Path("jre/lib/ext/e.jar") + ":" +
+            Path("work") + ":" + Path("app") + ":/x1:/x2:/cp1:/cp2:" + Path("jars/j.jar") + ":" +
+                Path("jre/lib/l.zip") + ":" + Path("jre/lib/l.jar") + ":" +
+                Path("jre/lib/ext/e.zip") + ":" + Path("jre/lib/ext/e.jar") + ":" +
                 Path("jre/classes"));
   SetEnv("JARS_DIR", "");
   SetEnv("CLASSPATH", "");

@@ -1,0 +1,40 @@
+// The channel through which every tool talks to its user and ends: the
+// console and pause flags, groups of message lines, the exit with its
+// optional pause, and two file-name helpers the tools share.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace tovik {
+
+inline constexpr char kMessageCaption[] = "Tovik Java Launcher";
+inline constexpr char kPausePrompt[] = "Press Enter to Continue...";
+
+// The launcher's banner (two lines and an empty one) and usage text.
+extern const StringList Banner;
+extern const StringList Usage;
+
+void SetHasConsole(bool value);
+bool HasConsole();
+void SetPauseOnExit(bool value);
+
+// Shows the lines as one group: on standard output with a console, else in
+// one message box whose text begins with a line break and has CR LF between
+// the lines.
+void ShowLines(const StringList& lines);
+
+// Asks the user to press Enter when a pause was requested and there is a
+// console, then ends the process with the code. Also serves as the VM's exit
+// hook, so it may run on any Java thread.
+[[noreturn]] void ExitProgram(int code);
+
+// Gives file_name the extension ext (compared exactly) unless it has it; a
+// trailing '.' is dropped first ("Hello." -> "Hello.class").
+void ForceExtension(std::string& file_name, std::string_view ext);
+// Appends the path delimiter unless the path already ends with it.
+void EnsureTrailingBackslash(std::string& path);
+
+}  // namespace tovik

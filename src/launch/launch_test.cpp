@@ -1,0 +1,77 @@
+#include "launch/launch.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/JavaRuntime.h"
+
+namespace tovik {
+namespace {
+
+struct ParseCase {
+  StringList arguments;  // after the program path
+  StringList vm_options;
+  std::string target;
+  StringList program_args;
+  bool quiet;
+  bool prefer_java11;
+  bool prefer_microsoft;
+};
+
+class ParseLaunchArgumentsTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseLaunchArgumentsTest, SplitsOptionsTargetAndProgramArguments) {
+  const ParseCase& c = GetParam();
+  StringList arguments = {"tovik"};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  const LaunchArguments parsed = ParseLaunchArguments(arguments);
+  EXPECT_EQ(parsed.VmOptions, c.vm_options);
+  EXPECT_EQ(parsed.Target, c.target);
+  EXPECT_EQ(parsed.ProgramArgs, c.program_args);
+  EXPECT_EQ(parsed.Quiet, c.quiet);
+  EXPECT_EQ(parsed.PreferJava11, c.prefer_java11);
+  EXPECT_EQ(parsed.PreferMicrosoft, c.prefer_microsoft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseLaunchArgumentsTest,
+    testing::Values(
+        ParseCase{{}, {}, "", {}, false, false, false},
+        ParseCase{{"-classpath", "lib/x.jar", "-verbose", "App", "a", "-q"},
+                  {"-classpath lib/x.jar", "-verbose"},
+                  "App",
+                  {"a", "-q"},
+                  false,
+                  false,
+                  false},
+        ParseCase{{"/CLASSPATH", "C:\\Lib", "App"},
+                  {"-classpath C:\\Lib"},
+                  "App",
+                  {},
+                  false,
+                  false,
+                  false},
+        ParseCase{{"-cp"}, {}, "", {}, false, false, false},
+        ParseCase{{"-q", "-cp"}, {}, "", {}, true, false, false},
+        ParseCase{{"/verbose", "App"}, {"/verbose"}, "App", {}, false, false, false},
+        ParseCase{{"-QUIET", "App"}, {}, "App", {}, true, false, false},
+        ParseCase{{"/q", "App"}, {}, "App", {}, true, false, false},
+        ParseCase{{"-quie", "App"}, {"-quie"}, "App", {}, false, false, false},
+        ParseCase{{"-m", "-2", "App"}, {}, "App", {}, false, false, false},
+        ParseCase{{"-2", "-1", "App"}, {}, "App", {}, false, true, false},
+        ParseCase{{"-m", "App"}, {}, "App", {}, false, true, true},
+        ParseCase{{"-1.1", "App"}, {}, "App", {}, false, true, false},
+        ParseCase{{"-11", "-1.2", "App"}, {}, "App", {}, false, false, false},
+        ParseCase{{"-Dx=Y", "App", "", "-Dz"}, {"-Dx=Y"}, "App", {"", "-Dz"}, false, false, false},
+        ParseCase{{"", "App"}, {}, "App", {}, false, false, false}));
+
+TEST(ParseLaunchArgumentsSideEffectsTest, ClassicAndHotspotSetTheRuntimePreference) {
+  ParseLaunchArguments({"tovik", "-classic"});
+  EXPECT_TRUE(TJavaRuntime::ClassicOnly());
+  ParseLaunchArguments({"tovik", "-classic", "/HOTSPOT"});
+  EXPECT_FALSE(TJavaRuntime::ClassicOnly());
+  ParseLaunchArguments({"tovik", "App", "-classic"});
+  EXPECT_FALSE(TJavaRuntime::ClassicOnly());
+}
+
+}  // namespace
+}  // namespace tovik
