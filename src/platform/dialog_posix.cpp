@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,25 +36,44 @@ std::string WithUnixLineEnds(const std::string& text) {
   return result;
 }
 
-// Runs the program with the argument vector (no shell) and returns its exit
-// status, or -1 when it could not be started or did not exit normally.
-int RunAndWait(const std::string& program, const StringList& args) {
+// Runs the program with the argument vector (no shell), the input text on its
+// standard input, and returns its exit status, or -1 when it could not be
+// started or did not exit normally.
+int RunAndWait(const std::string& program, const StringList& args, const std::string& input) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
+  ::posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
   pid_t pid = 0;
-  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[0]);
+  if (failed == 0) {
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    [[maybe_unused]] const auto written = ::write(pipe_fds[1], input.data(), input.size());
+    ::signal(SIGPIPE, previous);
+  }
+  ::close(pipe_fds[1]);
+  if (failed != 0) return -1;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// How one dialog tool is asked: its arguments, and whether the text goes on
+// its standard input instead.
 struct DialogTool {
   const char* name;
   StringList (*arguments)(const std::string& caption, const std::string& text,
                           DialogButtons buttons);
+  bool text_on_input;
 };
 
 StringList ZenityArguments(const std::string& caption, const std::string& text,
@@ -71,17 +91,19 @@ StringList KdialogArguments(const std::string& caption, const std::string& text,
   return {buttons == DialogButtons::kOk ? "--msgbox" : "--yesno", text, "--title", caption};
 }
 
-StringList XmessageArguments(const std::string& caption, const std::string& text,
+StringList XmessageArguments(const std::string& caption, const std::string& /*text*/,
                              DialogButtons buttons) {
   const char* labels = buttons == DialogButtons::kOk         ? "OK:0"
                        : buttons == DialogButtons::kOkCancel ? "OK:0,Cancel:1"
                                                              : "Yes:0,No:1";
+  // The text is read from standard input, so that no text is taken for an option.
   return {"-center", "-title", caption, "-buttons", labels, "-default", Split(labels, ':')[0],
-          "--",      text};
+          "-file",   "-"};
 }
 
-constexpr DialogTool kTools[] = {
-    {"zenity", ZenityArguments}, {"kdialog", KdialogArguments}, {"xmessage", XmessageArguments}};
+constexpr DialogTool kTools[] = {{"zenity", ZenityArguments, false},
+                                 {"kdialog", KdialogArguments, false},
+                                 {"xmessage", XmessageArguments, true}};
 
 DialogResult Answer(DialogButtons buttons, bool first_button) {
   switch (buttons) {
@@ -117,7 +139,8 @@ class PosixDialogs : public Dialogs {
       for (const auto& tool : kTools) {
         const std::string program = FindProgram(tool.name);
         if (program.empty()) continue;
-        const int status = RunAndWait(program, tool.arguments(caption, shown, buttons));
+        const int status = RunAndWait(program, tool.arguments(caption, shown, buttons),
+                                      tool.text_on_input ? shown + "\n" : std::string());
         if (status >= 0) return Answer(buttons, status == 0);
       }
     }

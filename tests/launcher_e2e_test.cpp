@@ -1,0 +1,101 @@
+// The launchers run as a user runs them: real processes, exact output and
+// exit codes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "support/display.h"
+#include "support/process.h"
+
+namespace tovik::testing {
+namespace {
+
+const std::vector<std::string> kUsageTail = {
+    "Usage: Tovik [-options] Classfile [arguments]",
+    " Options:",
+    "  -v, -verbose        turn on verbose mode",
+    "  -verbosegc          print a message when garbage collection occurs",
+    "  -noasync            disable asynchronous garbage collection",
+    "  -noclassgc          disable garbage collection of classes",
+    "  -ss<number>         set the maximum stack size for any thread",
+    "  -oss<number>        set the maximum Java stack for any thread",
+    "  -ms<number>         set the initial Java heap size",
+    "  -mx<number>         set the maximum Java heap size",
+    "  -D<name>=<value>    set a system property",
+    "  -classpath <path>   add <path> to the base classpath",
+    "  -verify             verify all classes when loaded",
+    "  -verifyremote       verify classes loaded from the network",
+    "  -noverify           do not verify any classes",
+    "  -nojit              disable JIT compiler",
+    "  -q, -quiet          disable Tovik status info",
+    "  -1                  use Java 1.1 if available",
+    "  -2                  use Java 1.2 if available",
+    "  -classic            do not use Hotspot if it is available",
+    "  -m                  use Microsoft VM if available",
+    "  -p                  pause before exiting",
+};
+
+void ExpectUsage(const std::vector<std::string>& lines) {
+  ASSERT_GE(lines.size(), 24u);
+  EXPECT_EQ(lines[0].rfind("Tovik Java launcher version 0.53 ", 0), 0u) << lines[0];
+  EXPECT_FALSE(lines[1].empty());
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 24), kUsageTail);
+}
+
+TEST(LauncherUsageTest, NoArgumentsPrintsTheUsageAndSucceeds) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"-q"}, {"-cp"}}) {
+    const ProcessResult result = RunProcess(ToolPath("tovik"), args);
+    EXPECT_EQ(result.exit_code, 0);
+    const auto lines = Lines(result.out);
+    EXPECT_EQ(lines.size(), 24u);
+    ExpectUsage(lines);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(LauncherUsageTest, PauseWaitsForALineAfterTheUsage) {
+  Process process(ToolPath("tovik"), {"-q", "-p"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(process.Running()) << "did not wait for Enter";
+  process.Write("\n");
+  const ProcessResult result = process.Wait();
+  EXPECT_EQ(result.exit_code, 0);
+  const auto lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 25u);
+  ExpectUsage(lines);
+  EXPECT_EQ(lines[24], "Press Enter to Continue...");
+}
+
+TEST(WindowedLauncherTest, WithoutADisplayTheUsageGoesToStandardErrorOnly) {
+  const ProcessResult result =
+      RunProcess(ToolPath("tovikw"), {"-p"}, "", {.dir = "", .env = {{"DISPLAY", ""}}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "");
+  const auto lines = Lines(result.err);
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[0], "Tovik Java Launcher:");
+  ExpectUsage(std::vector<std::string>(lines.begin() + 1, lines.end()));
+}
+
+TEST(WindowedLauncherTest, ShowsTheUsageInOneDialog) {
+  VirtualDisplay display;
+  if (!display.Available()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "Xvfb and xdotool are needed";
+    GTEST_SKIP() << "Xvfb or xdotool not installed";
+  }
+  Process process(ToolPath("tovikw"), {}, {.dir = "", .env = {{"DISPLAY", display.Name()}}});
+  const std::string window = display.FindWindow("Tovik Java Launcher");
+  ASSERT_FALSE(window.empty()) << "no dialog appeared";
+  EXPECT_TRUE(display.Screenshot(ArtifactPath("tovikw_usage.png")));
+  EXPECT_TRUE(process.Running());
+  display.PressReturn(window);
+  const ProcessResult result = process.Wait();
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(display.FindWindow("Tovik Java Launcher", 200).empty()) << "a second dialog";
+}
+
+}  // namespace
+}  // namespace tovik::testing

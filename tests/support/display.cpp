@@ -1,0 +1,83 @@
+#include "support/display.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "support/process.h"
+
+extern char** environ;
+
+namespace tovik::testing {
+
+namespace {
+
+bool OnPath(const std::string& program) {
+  return RunProcess("/bin/sh", {"-c", "command -v " + program}).exit_code == 0;
+}
+
+}  // namespace
+
+VirtualDisplay::VirtualDisplay() {
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) return;
+  for (int number = 90 + static_cast<int>(::getpid() % 200); number < 400; ++number) {
+    if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+        std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+      continue;
+    }
+    name_ = ":" + std::to_string(number);
+    std::string xvfb = "Xvfb", screen_flag = "-screen", screen = "0", geometry = "1024x768x24";
+    std::vector<char*> argv = {xvfb.data(),   name_.data(),    screen_flag.data(),
+                               screen.data(), geometry.data(), nullptr};
+    if (::posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    break;
+  }
+  for (int i = 0; i < 100 && pid_ > 0; ++i) {
+    if (std::filesystem::exists("/tmp/.X11-unix/X" + name_.substr(1))) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+}
+
+std::string VirtualDisplay::Run(const std::string& program, const std::string& args) const {
+  const std::string command = "DISPLAY=" + name_ + " " + program + " " + args;
+  return RunProcess("/bin/sh", {"-c", command}).out;
+}
+
+std::string VirtualDisplay::FindWindow(const std::string& title, int timeout_ms) const {
+  for (int waited = 0; waited < timeout_ms; waited += 100) {
+    const auto found = Lines(Run("xdotool", "search --name '" + title + "'"));
+    if (!found.empty()) return found.front();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
+}
+
+bool VirtualDisplay::Screenshot(const std::string& png_path) const {
+  Run("import", "-window root '" + png_path + "'");
+  return std::filesystem::exists(png_path) && std::filesystem::file_size(png_path) > 0;
+}
+
+void VirtualDisplay::PressReturn(const std::string& window) const {
+  Run("xdotool", "windowfocus --sync " + window + " key Return");
+}
+
+std::string ArtifactPath(const std::string& file_name) {
+  const std::string dir = std::string(TOVIK_BUILD_DIR) + "/test-artifacts";
+  std::filesystem::create_directories(dir);
+  return dir + "/" + file_name;
+}
+
+}  // namespace tovik::testing

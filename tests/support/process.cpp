@@ -1,0 +1,137 @@
+#include "support/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace tovik::testing {
+
+namespace {
+
+std::string TempFile(const char* kind) {
+  std::string name = "/tmp/tovik_process_" + std::string(kind) + "_XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  ::close(fd);
+  return name;
+}
+
+std::string ReadAndRemove(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  ::unlink(file.c_str());
+  return text.str();
+}
+
+std::vector<std::string> Environment(const ProcessOptions& options) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    bool replaced = false;
+    for (const auto& [name, value] : options.env) {
+      replaced = replaced || text.rfind(name + "=", 0) == 0;
+    }
+    if (!replaced) env.push_back(text);
+  }
+  for (const auto& [name, value] : options.env) {
+    if (!value.empty()) env.push_back(name + "=" + value);
+  }
+  return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+Process::Process(const std::string& program, const std::vector<std::string>& args,
+                 const ProcessOptions& options)
+    : out_file_(TempFile("out")), err_file_(TempFile("err")) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
+  ::posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  ::posix_spawn_file_actions_addopen(&actions, 1, out_file_.c_str(), O_WRONLY | O_TRUNC, 0);
+  ::posix_spawn_file_actions_addopen(&actions, 2, err_file_.c_str(), O_WRONLY | O_TRUNC, 0);
+  if (!options.dir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, options.dir.c_str());
+
+  std::vector<std::string> argv_texts = {program};
+  argv_texts.insert(argv_texts.end(), args.begin(), args.end());
+  std::vector<std::string> env_texts = Environment(options);
+  auto argv = Pointers(argv_texts);
+  auto envp = Pointers(env_texts);
+  const int failed =
+      ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[0]);
+  input_ = pipe_fds[1];
+  if (failed != 0) throw std::runtime_error("cannot start " + program);
+}
+
+Process::~Process() {
+  if (collected_) return;
+  if (!exited_) ::kill(pid_, SIGKILL);
+  Wait();
+}
+
+bool Process::Running() {
+  if (!exited_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+  return !exited_;
+}
+
+void Process::Write(const std::string& text) {
+  ::signal(SIGPIPE, SIG_IGN);
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t written = ::write(input_, text.data() + done, text.size() - done);
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+ProcessResult Process::Wait() {
+  if (input_ >= 0) ::close(input_);
+  input_ = -1;
+  while (!exited_) exited_ = ::waitpid(pid_, &status_, 0) == pid_;
+  collected_ = true;
+  ProcessResult result;
+  result.exit_code = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  result.out = ReadAndRemove(out_file_);
+  result.err = ReadAndRemove(err_file_);
+  return result;
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input, const ProcessOptions& options) {
+  Process process(program, args, options);
+  process.Write(input);
+  return process.Wait();
+}
+
+std::string ToolPath(const std::string& name) {
+  return std::string(TOVIK_BUILD_DIR) + "/bin/" + name;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace tovik::testing

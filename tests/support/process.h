@@ -1,0 +1,59 @@
+// Running the built programs as a user would: a real process with its
+// arguments, environment, working directory and standard input, its output
+// and exit code collected.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tovik::testing {
+
+struct ProcessResult {
+  int exit_code = -1;  // 128 + signal when the process was killed
+  std::string out;
+  std::string err;
+};
+
+struct ProcessOptions {
+  std::string dir;                                       // empty: the current one
+  std::vector<std::pair<std::string, std::string>> env;  // empty value: unset
+};
+
+// A started process whose standard input is a pipe held open by the caller.
+class Process {
+ public:
+  Process(const std::string& program, const std::vector<std::string>& args,
+          const ProcessOptions& options = {});
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool Running();
+  void Write(const std::string& text);
+  // Closes standard input, waits for the end and collects the output; once.
+  ProcessResult Wait();
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  std::string out_file_;
+  std::string err_file_;
+  int status_ = 0;
+  bool exited_ = false;
+  bool collected_ = false;
+};
+
+// Runs the program to its end with the text on standard input.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input = "", const ProcessOptions& options = {});
+
+// The path of a program built by this project (bin/NAME in the build tree).
+std::string ToolPath(const std::string& name);
+
+// Splits output into lines, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace tovik::testing
