@@ -1,0 +1,158 @@
+// Reads a compiled Java class file into an object model: the constant pool,
+// the class's own name, its superclass and interfaces, and its fields and
+// methods with their attributes. The launcher asks it two things: the class's
+// own name in internal form (com/acme/App) and whether it has a runnable
+// public static void main(String[]).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/exception.h"
+#include "platform/stream.h"
+#include "platform/text.h"
+
+namespace tovik {
+
+// A class file that cannot be read as one.
+class EFileFormatException : public Exception {
+  using Exception::Exception;
+};
+
+class EBadMagicNumber : public EFileFormatException {
+  using EFileFormatException::EFileFormatException;
+};
+
+// Big-endian reads that raise EFileFormatException "premature end of file
+// reached" when the stream delivers fewer bytes than asked.
+std::uint8_t ReadU1(Stream& stream);
+std::uint16_t ReadU2(Stream& stream);
+std::uint32_t ReadU4(Stream& stream);
+
+enum : std::uint8_t {
+  kTagUtf8 = 1,
+  kTagInteger = 3,
+  kTagFloat = 4,
+  kTagLong = 5,
+  kTagDouble = 6,
+  kTagClass = 7,
+  kTagString = 8,
+  kTagFieldref = 9,
+  kTagMethodref = 10,
+  kTagInterfaceMethodref = 11,
+  kTagNameAndType = 12,
+};
+
+// One constant-pool entry. Data holds the Size payload bytes as stored in the
+// file (a Utf8 entry's text without its length); std::string keeps a zero
+// after them, so a Utf8 payload is also a zero-terminated text. The unusable
+// slot after a Long or Double is an item with tag 0 and no payload.
+struct TPoolItem {
+  std::uint8_t Tag = 0;
+  std::uint16_t Size = 0;
+  std::string Data;
+};
+
+class TConstantPool {
+ public:
+  TConstantPool() = default;
+  explicit TConstantPool(std::vector<TPoolItem> items) : items_(std::move(items)) {}
+
+  // Index i (1-based) is list position i - 1; anything else raises
+  // EListError.
+  const TPoolItem& Item(std::size_t index) const;
+  std::size_t Count() const { return items_.size(); }
+
+  // The text of a Utf8 entry up to its first zero byte, as raw bytes.
+  // Raises EFileFormatException "Not a valid UTF8 String entry".
+  std::string Utf8(std::size_t index) const;
+  // The Utf8 text named by the u2 at the start of the entry's payload.
+  std::string ClassNameAt(std::size_t index) const;
+
+ private:
+  std::vector<TPoolItem> items_;
+};
+
+struct TAttribute {
+  std::uint16_t NameIndex = 0;
+  std::uint32_t Length = 0;
+  std::vector<std::uint8_t> Data;
+};
+
+// What fields and methods share: flags, name and descriptor indexes, and the
+// attributes in file order.
+class TInfo {
+ public:
+  virtual ~TInfo() = default;
+  // The Java modifiers of the access flags as words, each with one trailing
+  // space ("public static final ").
+  virtual std::string ModifiersText() const = 0;
+
+  std::uint16_t AccessFlags = 0;
+  std::uint16_t NameIndex = 0;
+  std::uint16_t DescriptorIndex = 0;
+  std::vector<TAttribute> Attributes;
+};
+
+// Fields and methods are both read as TFieldInfo.
+class TFieldInfo : public TInfo {
+ public:
+  std::string ModifiersText() const override;
+};
+
+class TFieldList {
+ public:
+  TFieldList() = default;
+  explicit TFieldList(std::vector<TFieldInfo> items) : items_(std::move(items)) {}
+
+  // Item i (1-based) is list position i - 1; anything else raises EListError.
+  const TFieldInfo& Item(std::size_t index) const;
+  std::size_t Count() const { return items_.size(); }
+
+ private:
+  std::vector<TFieldInfo> items_;
+};
+
+class TClassFile {
+ public:
+  // Reads from the stream's position up to the end of the methods; the class
+  // attributes after them are not read. The stream needs a size and is never
+  // moved backwards; the caller keeps it. Raises EFileFormatException,
+  // EBadMagicNumber or EListError (a Class index of 0 or past the pool).
+  explicit TClassFile(Stream& stream);
+
+  const TConstantPool& ConstantPool() const { return pool_; }
+  std::uint16_t MinorVersion() const { return minor_version_; }
+  std::uint16_t MajorVersion() const { return major_version_; }
+  std::uint16_t AccessFlags() const { return access_flags_; }
+  // Internal form exactly as stored: java/lang/String.
+  const std::string& ThisClassName() const { return this_class_name_; }
+  const std::string& SuperClassName() const { return super_class_name_; }
+  const StringList& Interfaces() const { return interfaces_; }
+  const TFieldList& Fields() const { return fields_; }
+  const TFieldList& Methods() const { return methods_; }
+
+  // Whether the first method main([Ljava/lang/String;)V is public and static.
+  bool HasMain() const;
+  // Name and descriptor of method i (1-based).
+  std::string MethodName(std::size_t index) const;
+  std::string MethodDescriptor(std::size_t index) const;
+
+ private:
+  bool FindMain() const;
+
+  TConstantPool pool_;
+  std::uint16_t minor_version_ = 0;
+  std::uint16_t major_version_ = 0;
+  std::uint16_t access_flags_ = 0;
+  std::string this_class_name_;
+  std::string super_class_name_;
+  StringList interfaces_;
+  TFieldList fields_;
+  TFieldList methods_;
+  mutable std::optional<bool> has_main_;
+};
+
+}  // namespace tovik

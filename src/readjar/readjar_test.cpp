@@ -1,0 +1,309 @@
+#include "readjar/readjar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "readjar/zclasses.h"
+#include "readjar/zip_builder.h"
+
+namespace tovik {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Method = ZipBuilder::Method;
+
+void PutU16(Bytes& bytes, std::size_t offset, std::uint16_t value) {
+  bytes[offset] = static_cast<std::uint8_t>(value);
+  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void PutU32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
+  PutU16(bytes, offset, static_cast<std::uint16_t>(value));
+  PutU16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+// Offsets of the records of an archive built without a comment.
+std::size_t EndRecord(const Bytes& zip) { return zip.size() - 22; }
+std::size_t FirstCentralRecord(const Bytes& zip) {
+  const std::size_t at = EndRecord(zip) + 16;
+  return zip[at] | zip[at + 1] << 8 | zip[at + 2] << 16 | std::size_t{zip[at + 3]} << 24;
+}
+
+std::string Text(const MemoryStream& stream) {
+  return std::string(stream.Bytes().begin(), stream.Bytes().end());
+}
+
+class ReadJarTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           (std::string("tovik_readjar_test_") +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Write(const Bytes& bytes, const std::string& name = "test.jar") {
+    const std::string path = (dir_ / name).string();
+    WriteBytes(path, bytes);
+    return path;
+  }
+
+  template <typename E>
+  std::string OpenError(const Bytes& bytes) {
+    const std::string path = Write(bytes);
+    try {
+      TZipFile zip(path);
+    } catch (const E& error) {
+      return error.Message();
+    }
+    return "(no exception)";
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(ReadJarTest, ListsEntriesInDirectoryOrderWithDuplicates) {
+  const Bytes bytes = ZipBuilder()
+                          .Add("b/Second.class", "two")
+                          .Add("a/First.class", "one one one one one one", Method::kDeflated)
+                          .Add("b/Second.class", "again")
+                          .Build();
+  TZipFile zip(Write(bytes));
+  ASSERT_EQ(zip.Count(), 3u);
+  EXPECT_EQ(zip.Name(0), "b/Second.class");
+  EXPECT_EQ(zip.Name(1), "a/First.class");
+  EXPECT_EQ(zip.Name(2), "b/Second.class");
+  EXPECT_EQ(zip.Entry(1).Method, 8);
+  EXPECT_EQ(zip.Entry(1).UncompressedSize, 23u);
+  EXPECT_LT(zip.Entry(1).CompressedSize, 23u);
+  EXPECT_EQ(zip.Entry(2).LocalHeaderOffset, 30u + 14 + 3 + 30 + 13 + zip.Entry(1).CompressedSize);
+  EXPECT_EQ(Text(*zip.ExtractEntry(2)), "again");
+  EXPECT_THROW(zip.Entry(3), EListError);
+}
+
+TEST_F(ReadJarTest, FindsTheEndRecordOnlyWhereItsCommentEndsTheFile) {
+  const Bytes plain = ZipBuilder().Add("a.txt", std::string(60, 'a')).Build();
+  const Bytes commented =
+      ZipBuilder().Add("a.txt", std::string(60, 'a')).Build(std::string(300, 'c'));
+  Bytes trailing = commented;
+  trailing.push_back('x');
+  const Bytes empty_archive = ZipBuilder().Build();
+  Bytes sixty_four = empty_archive;
+  sixty_four.insert(sixty_four.begin(), 64 - sixty_four.size(), 'p');
+
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"plain", plain, true},
+      {"300-byte comment", commented, true},
+      {"byte after the comment", trailing, false},
+      {"zero bytes", {}, false},
+      {"empty archive of 22 bytes", empty_archive, false},
+      {"64 bytes", sixty_four, false},
+      {"no end record", Bytes(1000, 'z'), false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write(c.bytes);
+    if (c.valid) {
+      EXPECT_EQ(TZipFile(path).Count(), 1u) << c.what;
+    } else {
+      EXPECT_EQ(OpenError<EZipException>(c.bytes),
+                path + " does not appear to be a valid zip file.")
+          << c.what;
+    }
+  }
+}
+
+TEST_F(ReadJarTest, MissingFileCannotBeOpened) {
+  const std::string path = (dir_ / "missing.jar").string();
+  try {
+    TZipFile zip(path);
+    FAIL() << "opened a missing file";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(error.Message(), "cannot open " + path);
+  }
+}
+
+TEST_F(ReadJarTest, BrokenDirectoriesAreRefusedWithTheirMessage) {
+  const Bytes good = ZipBuilder().Add("a.txt", "alpha").Add("b.txt", "beta").Build();
+  const std::size_t end = EndRecord(good);
+  const std::size_t central = FirstCentralRecord(good);
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"second disk", [&](Bytes& b) { PutU16(b, end + 4, 1); },
+       "multiple disk archives not supported"},
+      {"directory on another disk", [&](Bytes& b) { PutU16(b, end + 6, 1); },
+       "multiple disk archives not supported"},
+      {"central signature", [&](Bytes& b) { b[central + 3] = 9; },
+       "invalid entry header signature"},
+      {"more entries than records", [&](Bytes& b) { PutU16(b, end + 8, 3); },
+       "file format problem in zipfile"},
+      {"directory larger than the file",
+       [&](Bytes& b) {
+         PutU32(b, end + 12, 0xFFFFFFF0);
+         PutU16(b, end + 8, 3);
+       },
+       "file format problem in zipfile"},
+      {"directory past the end of the file", [&](Bytes& b) { PutU32(b, end + 16, 0xFFFFFFF0); },
+       "file format problem in zipfile"},
+      {"directory cut short", [&](Bytes& b) { PutU32(b, end + 12, 46 + 5 + 20); },
+       "file format problem in zipfile"},
+      {"name longer than the directory", [&](Bytes& b) { PutU16(b, central + 28, 0xFFFF); },
+       "error in zip entry format"},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = good;
+    c.damage(bytes);
+    EXPECT_EQ(OpenError<EZipException>(bytes), c.message) << c.what;
+  }
+}
+
+TEST_F(ReadJarTest, NamesStopAtAZeroByte) {
+  TZipFile zip(Write(ZipBuilder().Add(std::string("a.txt\0hidden", 12), "x").Build()));
+  EXPECT_EQ(zip.Name(0), "a.txt");
+}
+
+TEST_F(ReadJarTest, StoredAndDeflatedEntriesExtractAlike) {
+  std::string content;
+  for (int i = 0; i < 5000; ++i) content += "line " + std::to_string(i * 7919 % 1000) + "\n";
+  TZipFile zip(Write(ZipBuilder()
+                         .Add("stored", content)
+                         .Add("deflated", content, Method::kDeflated)
+                         .Add("empty-stored", "")
+                         .Add("empty-deflated", "", Method::kDeflated)
+                         .Build()));
+  ASSERT_NE(zip.Entry(1).CompressedSize, zip.Entry(1).UncompressedSize);
+  for (std::size_t i : {0, 1}) {
+    const auto stream = zip.ExtractEntry(i);
+    EXPECT_EQ(stream->Position(), 0);
+    EXPECT_EQ(Text(*stream), content) << zip.Name(i);
+  }
+  for (std::size_t i : {2, 3}) EXPECT_EQ(zip.ExtractEntry(i)->Size(), 0) << zip.Name(i);
+}
+
+template <typename E>
+bool Is(const Exception& error) {
+  return dynamic_cast<const E*>(&error) != nullptr;
+}
+
+TEST_F(ReadJarTest, BadEntryDataFailsAndLeavesTheArchiveUsable) {
+  const Bytes good = ZipBuilder()
+                         .Add("ok.txt", "fine")
+                         .Add("packed.txt", std::string(1000, 'p'), Method::kDeflated)
+                         .Build();
+  const std::size_t central = FirstCentralRecord(good) + 46 + 6;
+  const std::size_t local = 30 + 6 + 4;
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    bool (*is_expected)(const Exception&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"local signature", [&](Bytes& b) { b[local] = 'Q'; }, Is<EZipException>,
+       "invalid local header signature"},
+      {"local header past the end", [&](Bytes& b) { PutU32(b, central + 42, 0x7FFFFFFF); },
+       Is<EReadError>, "Stream read error"},
+      {"stored entry of 4 GiB",
+       [&](Bytes& b) {
+         PutU32(b, central + 20, 0xFFFFFFFF);
+         PutU32(b, central + 24, 0xFFFFFFFF);
+       },
+       Is<EReadError>, "Stream read error"},
+      {"deflated entry of 4 GiB", [&](Bytes& b) { PutU32(b, central + 24, 0xFFFFFFFF); },
+       Is<EReadError>, "Stream read error"},
+      {"compressed size past the end", [&](Bytes& b) { PutU32(b, central + 20, 0xFFFFFFF0); },
+       Is<EReadError>, "Stream read error"},
+      {"corrupt deflate data", [&](Bytes& b) { b[local + 30 + 10] = 0xFF; },
+       Is<EDecompressionError>, "dcheck error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes bytes = good;
+    c.damage(bytes);
+    TZipFile zip(Write(bytes));
+    try {
+      zip.ExtractEntry(1);
+      ADD_FAILURE() << "extracted";
+    } catch (const Exception& error) {
+      EXPECT_TRUE(c.is_expected(error));
+      EXPECT_EQ(error.Message(), c.message);
+    }
+    EXPECT_EQ(Text(*zip.ExtractEntry(0)), "fine");
+  }
+}
+
+TEST_F(ReadJarTest, ExtractByNameIgnoresCaseButNotSeparators) {
+  TZipFile zip(Write(
+      ZipBuilder().Add("com/acme/App.class", "first").Add("COM/ACME/APP.CLASS", "second").Build()));
+  EXPECT_EQ(Text(*zip.ExtractByName("com/acme/App.class")), "first");
+  EXPECT_EQ(Text(*zip.ExtractByName("Com/Acme/app.class")), "first");
+  EXPECT_EQ(Text(*zip.ExtractByName("COM/ACME/APP.CLASS")), "first");
+  EXPECT_EQ(zip.ExtractByName("com\\acme\\App.class"), nullptr);
+  EXPECT_EQ(zip.ExtractByName("com/acme/App"), nullptr);
+}
+
+TEST_F(ReadJarTest, ManifestMainClassIsTheRestOfItsLine) {
+  struct Case {
+    const char* what;
+    std::string manifest_name;
+    std::string manifest;
+    const char* main_class;
+  };
+  const Case cases[] = {
+      {"capital name", "META-INF/MANIFEST.MF",
+       "Manifest-Version: 1.0\r\nMain-Class: com.acme.App\r\nCreated-By: 17\r\n", "com.acme.App"},
+      {"name as spelt in the lookup", "meta-inf/Manifest.mf", "Main-Class: App\n", "App"},
+      {"trailing blanks and tabs", "META-INF/MANIFEST.MF", "Main-Class:  com.acme.App \t \n",
+       "com.acme.App"},
+      {"no line end", "META-INF/MANIFEST.MF", "Main-Class:App", "App"},
+      {"continuation not joined", "META-INF/MANIFEST.MF", "Main-Class: com.acme.\n Long\n",
+       "com.acme."},
+      {"text ends at a zero byte", "META-INF/MANIFEST.MF",
+       std::string("X: y\n\0Main-Class: A\n", 20), ""},
+      {"attribute in other case", "META-INF/MANIFEST.MF", "main-class: com.acme.App\n", ""},
+      {"no attribute", "META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n", ""},
+      {"no manifest", "META-INF/OTHER.MF", "Main-Class: com.acme.App\n", ""},
+  };
+  for (const Case& c : cases) {
+    for (Method method : {Method::kStored, Method::kDeflated}) {
+      TZipFile zip(
+          Write(ZipBuilder().Add("a.txt", "a").Add(c.manifest_name, c.manifest, method).Build()));
+      EXPECT_EQ(ReadManifestMainClass(zip), c.main_class) << c.what;
+    }
+  }
+}
+
+// An archive made by the JDK's jar tool, when one is on the PATH.
+TEST_F(ReadJarTest, ReadsAJarMadeByTheJdk) {
+  if (std::system("jar --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no jar tool";
+  std::filesystem::create_directories(dir_ / "classes" / "com" / "acme");
+  std::ofstream(dir_ / "classes" / "com" / "acme" / "App.class") << "\xCA\xFE\xBA\xBE not a class";
+  for (const char* option : {"", "--no-compress"}) {
+    const std::string jar = (dir_ / "app.jar").string();
+    const std::string command = std::string("jar --create ") + option + " --file '" + jar +
+                                "' --main-class com.acme.App -C '" + (dir_ / "classes").string() +
+                                "' .";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    TZipFile zip(jar);
+    EXPECT_EQ(ReadManifestMainClass(zip), "com.acme.App") << option;
+    const auto app = zip.ExtractByName("com/acme/App.class");
+    ASSERT_NE(app, nullptr) << option;
+    EXPECT_EQ(Text(*app), "\xCA\xFE\xBA\xBE not a class") << option;
+  }
+}
+
+}  // namespace
+}  // namespace tovik
