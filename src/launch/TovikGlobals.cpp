@@ -62,7 +62,7 @@ void ShowLines(const StringList& lines) {
   }
   std::string text;
   for (const auto& line : lines) text += "\r\n" + line;
-  MessageBox(kMessageCaption, text);
+  ShowMessageBox(kMessageCaption, text);
 }
 
 void ExitProgram(int code) {

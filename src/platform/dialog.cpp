@@ -6,8 +6,8 @@ namespace {
 Dialogs* dialogs_in_force = nullptr;
 }  // namespace
 
-DialogResult MessageBox(const std::string& caption, const std::string& text,
-                        DialogButtons buttons) {
+DialogResult ShowMessageBox(const std::string& caption, const std::string& text,
+                            DialogButtons buttons) {
   Dialogs& dialogs = dialogs_in_force != nullptr ? *dialogs_in_force : SystemDialogs();
   return dialogs.ShowMessage(caption, text, buttons);
 }

@@ -26,8 +26,8 @@ Dialogs& SystemDialogs();
 
 // Shows a message through the dialogs in force (the system's unless a test
 // replaced them).
-DialogResult MessageBox(const std::string& caption, const std::string& text,
-                        DialogButtons buttons = DialogButtons::kOk);
+DialogResult ShowMessageBox(const std::string& caption, const std::string& text,
+                            DialogButtons buttons = DialogButtons::kOk);
 // Replaces the dialogs in force; null restores the system's.
 void SetDialogsForTesting(Dialogs* dialogs);
 

@@ -1,5 +1,7 @@
-#include <shellapi.h>
+// shellapi.h needs the definitions of windows.h first.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
