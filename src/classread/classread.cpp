@@ -77,13 +77,20 @@ std::uint16_t PayloadSize(std::uint8_t tag, ClassFileReader& in) {
       return in.U2();
     case kTagClass:
     case kTagString:
+    case kTagMethodType:
+    case kTagModule:
+    case kTagPackage:
       return 2;
+    case kTagMethodHandle:
+      return 3;
     case kTagInteger:
     case kTagFloat:
     case kTagFieldref:
     case kTagMethodref:
     case kTagInterfaceMethodref:
     case kTagNameAndType:
+    case kTagDynamic:
+    case kTagInvokeDynamic:
       return 4;
     case kTagLong:
     case kTagDouble:

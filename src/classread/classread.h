@@ -43,6 +43,14 @@ enum : std::uint8_t {
   kTagMethodref = 10,
   kTagInterfaceMethodref = 11,
   kTagNameAndType = 12,
+  // Added to the format by Java 7 and 9; every class that uses a lambda or
+  // string concatenation has some of them.
+  kTagMethodHandle = 15,
+  kTagMethodType = 16,
+  kTagDynamic = 17,
+  kTagInvokeDynamic = 18,
+  kTagModule = 19,
+  kTagPackage = 20,
 };
 
 // One constant-pool entry. Data holds the Size payload bytes as stored in the

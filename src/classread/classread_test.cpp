@@ -165,12 +165,25 @@ TEST(ClassReadTest, ZipGivenAsClassFileHasBadMagic) {
 }
 
 TEST(ClassReadTest, UnknownPoolTagsAreRefused) {
-  for (std::uint8_t tag : {0, 2, 13, 15, 255}) {
+  for (std::uint8_t tag : {0, 2, 13, 14, 21, 255}) {
     ClassFileBuilder builder = AppClass();
     builder.Entry(tag, std::string(4, '\0'));
     EXPECT_EQ(MessageOf<EFileFormatException>(builder.Build()), "Error reading constant pool")
         << "tag " << int{tag};
   }
+}
+
+TEST(ClassReadTest, ReadsThePoolEntriesOfLaterJavaVersions) {
+  ClassFileBuilder builder;
+  const std::pair<std::uint8_t, std::size_t> entries[] = {
+      {kTagMethodHandle, 3},  {kTagMethodType, 2}, {kTagDynamic, 4},
+      {kTagInvokeDynamic, 4}, {kTagModule, 2},     {kTagPackage, 2}};
+  for (const auto& [tag, size] : entries) builder.Entry(tag, std::string(size, '\x7F'));
+  builder.this_class = builder.Class("com/acme/App");
+  builder.super_class = builder.Class("java/lang/Object");
+  const TClassFile file = Parse(builder.Build());
+  EXPECT_EQ(file.ThisClassName(), "com/acme/App");
+  EXPECT_EQ(file.ConstantPool().Item(1).Size, 3);
 }
 
 TEST(ClassReadTest, LongAndDoubleTakeTwoIndexes) {
@@ -349,7 +362,10 @@ TEST(ClassReadTest, ReadsAClassCompiledByJavac) {
          "public class App implements Runnable {\n"
          "  static final long BIG = 1L << 40; static final double PI = 3.14;\n"
          "  public void run() {}\n"
-         "  public static void main(String[] args) { System.out.println(BIG + PI); }\n"
+         "  public static void main(String[] args) {\n"
+         "    Runnable hello = () -> System.out.println(\"Hello \" + args.length + BIG + PI);\n"
+         "    hello.run();\n"
+         "  }\n"
          "}\n";
   const std::string command =
       "javac -d '" + dir.string() + "' '" + (dir / "com" / "acme" / "App.java").string() + "'";

@@ -16,6 +16,7 @@ constexpr std::uint32_t kCentralSignature = 0x02014B50;
 constexpr std::uint32_t kLocalSignature = 0x04034B50;
 constexpr std::int64_t kEndRecordSize = 22;
 constexpr std::size_t kCentralRecordSize = 46;
+constexpr std::size_t kNameLengthOffset = 28;
 constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::int64_t kMaxCommentLength = 65535;
 constexpr std::int64_t kSearchWindow = 64;
@@ -33,20 +34,23 @@ std::uint32_t LoadU32(const std::uint8_t* bytes) {
   return LoadU16(bytes) | static_cast<std::uint32_t>(LoadU16(bytes + 2)) << 16;
 }
 
+// Names, extra fields and comments end at their first zero byte, if any.
+std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
+
 // Reads little-endian fields from a block and fails closed: asking for more
 // than the block holds raises instead of reading past it.
 class ByteCursor {
  public:
   explicit ByteCursor(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
+  std::size_t Offset() const { return offset_; }
   std::size_t Remaining() const { return bytes_.size() - offset_; }
   std::uint16_t U16() { return LoadU16(Take(2)); }
   std::uint32_t U32() { return LoadU32(Take(4)); }
-  // The next count bytes as text, up to the first zero byte among them.
   std::string Text(std::size_t count) {
-    const auto* first = reinterpret_cast<const char*>(Take(count));
-    return std::string(first, std::find(first, first + count, '\0'));
+    return std::string(UpToZero({reinterpret_cast<const char*>(Take(count)), count}));
   }
+  void Skip(std::size_t count) { Take(count); }
 
  private:
   const std::uint8_t* Take(std::size_t count) {
@@ -60,9 +64,25 @@ class ByteCursor {
   std::size_t offset_ = 0;
 };
 
-TZipEntry ReadCentralRecord(ByteCursor& in) {
+// Checks the central-directory record at the cursor and moves past it.
+void SkipCentralRecord(ByteCursor& in) {
   if (in.Remaining() < kCentralRecordSize) throw EZipException("file format problem in zipfile");
   if (in.U32() != kCentralSignature) throw EZipException("invalid entry header signature");
+  in.Skip(24);  // versions, flags, method, time, date, CRC-32, sizes
+  const std::size_t name_length = in.U16();
+  const std::size_t extra_length = in.U16();
+  const std::size_t comment_length = in.U16();
+  in.Skip(12);  // disk, attributes, local header offset
+  if (in.Remaining() < name_length + extra_length + comment_length) {
+    throw EZipException("error in zip entry format");
+  }
+  in.Skip(name_length + extra_length + comment_length);
+}
+
+// Decodes a record that SkipCentralRecord has accepted.
+TZipEntry DecodeCentralRecord(std::span<const std::uint8_t> record) {
+  ByteCursor in(record);
+  in.Skip(4);  // the signature
   TZipEntry entry;
   entry.VersionMadeBy = in.U16();
   entry.VersionNeeded = in.U16();
@@ -80,9 +100,6 @@ TZipEntry ReadCentralRecord(ByteCursor& in) {
   entry.InternalAttributes = in.U16();
   entry.ExternalAttributes = in.U32();
   entry.LocalHeaderOffset = in.U32();
-  if (in.Remaining() < name_length + extra_length + comment_length) {
-    throw EZipException("error in zip entry format");
-  }
   entry.Name = in.Text(name_length);
   entry.Extra = in.Text(extra_length);
   entry.Comment = in.Text(comment_length);
@@ -100,38 +117,56 @@ TZipFile::TZipFile(const std::string& file_name)
     : file_name_(file_name), archive_stream_(ExistingFile(file_name)) {
   const std::vector<std::uint8_t> end_record = ReadAt(FindEndRecord(), kEndRecordSize);
   ByteCursor in(end_record);
-  in.U32();  // the signature
+  in.Skip(4);  // the signature
   // This disk's number and the directory's disk, read as one.
   if (in.U32() != 0) throw EZipException("multiple disk archives not supported");
   const std::uint16_t entry_count = in.U16();
-  in.U16();  // the total over all disks
+  in.Skip(2);  // the total over all disks
   const std::uint32_t directory_size = in.U32();
   const std::uint32_t directory_offset = in.U32();
 
-  // A directory said to reach past the end of the file is parsed only as far
-  // as it exists, so a record cut off there fails as cut off.
-  const std::vector<std::uint8_t> directory = ReadAt(directory_offset, directory_size);
-  ByteCursor records(directory);
-  entries_.reserve(std::min<std::size_t>(entry_count, directory.size() / kCentralRecordSize));
-  for (std::uint16_t i = 0; i < entry_count; ++i) entries_.push_back(ReadCentralRecord(records));
+  ReadDirectory(directory_offset, directory_size);
+  ByteCursor in_directory({directory_.get(), directory_size_});
+  records_.reserve(std::min<std::size_t>(entry_count, directory_size_ / kCentralRecordSize));
+  for (std::uint16_t i = 0; i < entry_count; ++i) {
+    records_.push_back(static_cast<std::uint32_t>(in_directory.Offset()));
+    SkipCentralRecord(in_directory);
+  }
 }
 
-const TZipEntry& TZipFile::Entry(std::size_t index) const {
-  if (index >= entries_.size()) {
+// A directory said to reach past the end of the file is kept only as far as
+// it exists, so that a record cut off there fails as cut off.
+void TZipFile::ReadDirectory(std::int64_t offset, std::size_t size) {
+  directory_size_ = AvailableAt(offset, size);
+  directory_ = std::make_unique_for_overwrite<std::uint8_t[]>(directory_size_);
+  archive_stream_.SetPosition(offset);
+  archive_stream_.ReadBuffer(directory_.get(), directory_size_);
+}
+
+std::span<const std::uint8_t> TZipFile::Record(std::size_t index) const {
+  if (index >= records_.size()) {
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   }
-  return entries_[index];
+  return std::span(directory_.get(), directory_size_).subspan(records_[index]);
+}
+
+TZipEntry TZipFile::Entry(std::size_t index) const { return DecodeCentralRecord(Record(index)); }
+
+std::string_view TZipFile::Name(std::size_t index) const {
+  const std::span<const std::uint8_t> record = Record(index);
+  return UpToZero({reinterpret_cast<const char*>(&record[kCentralRecordSize]),
+                   LoadU16(&record[kNameLengthOffset])});
 }
 
 std::ptrdiff_t TZipFile::IndexOf(std::string_view name) const {
-  const auto found = std::find_if(entries_.begin(), entries_.end(), [name](const TZipEntry& entry) {
-    return SameText(entry.Name, name);
-  });
-  return found == entries_.end() ? -1 : found - entries_.begin();
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    if (SameText(Name(i), name)) return static_cast<std::ptrdiff_t>(i);
+  }
+  return -1;
 }
 
 std::unique_ptr<MemoryStream> TZipFile::ExtractEntry(std::size_t index) {
-  const TZipEntry& entry = Entry(index);
+  const TZipEntry entry = Entry(index);
   std::uint8_t header[kLocalHeaderSize];
   archive_stream_.SetPosition(entry.LocalHeaderOffset);
   archive_stream_.ReadBuffer(header, sizeof header);
@@ -184,10 +219,15 @@ std::int64_t TZipFile::FindEndRecord() {
   throw EZipException(file_name_ + " does not appear to be a valid zip file.");
 }
 
+// How many of count bytes at offset exist in the file.
+std::size_t TZipFile::AvailableAt(std::int64_t offset, std::size_t count) {
+  const std::int64_t available = std::max<std::int64_t>(archive_stream_.Size() - offset, 0);
+  return static_cast<std::size_t>(std::min<std::int64_t>(count, available));
+}
+
 // Up to count bytes at offset: only those that exist in the file.
 std::vector<std::uint8_t> TZipFile::ReadAt(std::int64_t offset, std::size_t count) {
-  const std::int64_t available = std::max<std::int64_t>(archive_stream_.Size() - offset, 0);
-  std::vector<std::uint8_t> bytes(std::min<std::int64_t>(count, available));
+  std::vector<std::uint8_t> bytes(AvailableAt(offset, count));
   archive_stream_.SetPosition(offset);
   archive_stream_.ReadBuffer(bytes.data(), bytes.size());
   return bytes;
@@ -195,9 +235,7 @@ std::vector<std::uint8_t> TZipFile::ReadAt(std::int64_t offset, std::size_t coun
 
 // Checked before anything is allocated for bytes the file does not have.
 void TZipFile::RequireBytesAt(std::int64_t offset, std::size_t count) {
-  if (static_cast<std::int64_t>(count) > archive_stream_.Size() - offset) {
-    throw EReadError("Stream read error");
-  }
+  if (AvailableAt(offset, count) < count) throw EReadError("Stream read error");
 }
 
 std::string ReadManifestMainClass(TZipFile& zip) {

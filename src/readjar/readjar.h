@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,8 @@ struct TZipEntry {
 };
 
 // A single-disk archive with 32-bit sizes and offsets, kept open for the
-// object's whole life.
+// object's whole life. The central directory is read and checked once; an
+// entry's record is decoded when it is asked for.
 class TZipFile {
  public:
   // Lists every entry in central-directory order, duplicates kept. Raises
@@ -48,10 +50,10 @@ class TZipFile {
   // EZipException for an archive it cannot read.
   explicit TZipFile(const std::string& file_name);
 
-  std::size_t Count() const { return entries_.size(); }
+  std::size_t Count() const { return records_.size(); }
   // Entry i (0-based); anything else raises EListError.
-  const TZipEntry& Entry(std::size_t index) const;
-  const std::string& Name(std::size_t index) const { return Entry(index).Name; }
+  TZipEntry Entry(std::size_t index) const;
+  std::string_view Name(std::size_t index) const;
   // The first entry, in directory order, whose name equals name ignoring
   // case; -1 when there is none.
   std::ptrdiff_t IndexOf(std::string_view name) const;
@@ -65,12 +67,19 @@ class TZipFile {
 
  private:
   std::int64_t FindEndRecord();
+  void ReadDirectory(std::int64_t offset, std::size_t size);
+  std::span<const std::uint8_t> Record(std::size_t index) const;
+  std::size_t AvailableAt(std::int64_t offset, std::size_t count);
   std::vector<std::uint8_t> ReadAt(std::int64_t offset, std::size_t count);
   void RequireBytesAt(std::int64_t offset, std::size_t count);
 
   std::string file_name_;
   FileStream archive_stream_;
-  std::vector<TZipEntry> entries_;
+  // The bytes of the central directory that exist in the file.
+  std::unique_ptr<std::uint8_t[]> directory_;
+  std::size_t directory_size_ = 0;
+  // Where each entry's record starts in directory_.
+  std::vector<std::uint32_t> records_;
 };
 
 // The dotted class name of the manifest's Main-Class attribute, or empty when
