@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Whole-process comparison: `unzip -p big.jar META-INF/MANIFEST.MF` against
+# read_entry, which does the same job with the archive reader, on the
+# benchmarks' jar of 50,000 entries. Both are timed in one hyperfine run, so
+# that the ratio is taken under the same conditions.
+#
+# TOVIK_BENCH_BUILD_DIR  build directory (default: build-bench in the repo)
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${TOVIK_BENCH_BUILD_DIR:-$repo/build-bench}
+
+cmake -S "$repo" -B "$build" -G Ninja -DTOVIK_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j2 --target make_big_jar read_entry
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+jar=$work/big.jar
+"$build/bench/make_big_jar" "$jar"
+
+# Both must print the same manifest, or the timing means nothing.
+unzip -p "$jar" META-INF/MANIFEST.MF >"$work/unzip.out"
+"$build/bench/read_entry" "$jar" META-INF/MANIFEST.MF >"$work/read_entry.out"
+cmp "$work/unzip.out" "$work/read_entry.out"
+
+hyperfine --shell=none --warmup 5 --min-runs 50 --export-json "$work/times.json" \
+  --command-name unzip "unzip -p $jar META-INF/MANIFEST.MF" \
+  --command-name read_entry "$build/bench/read_entry $jar META-INF/MANIFEST.MF"
+
+python3 - "$work/times.json" <<'PY'
+import json, sys
+times = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
+print(f"unzip {times['unzip'] * 1e3:.2f} ms, read_entry {times['read_entry'] * 1e3:.2f} ms, "
+      f"ratio unzip/read_entry = {times['unzip'] / times['read_entry']:.2f}")
+PY
