@@ -322,21 +322,20 @@ TEST(ClassReadTest, Utf8ComesBackAsRawBytesUpToTheFirstZero) {
 }
 
 TEST(ClassReadTest, CountsLargerThanTheFileFailAsShort) {
+  // A methods_count of 65535 with no methods after it.
+  Bytes many_methods = AppClass().Build();
+  many_methods[many_methods.size() - 2] = 0xFF;
+  many_methods[many_methods.size() - 1] = 0xFF;
   const Bytes cases[] = {
       // A constant pool count of 65535 in a 20-byte file.
       ByteWriter().U4(0xCAFEBABE).U2(0).U2(61).U2(65535).U1(kTagUtf8).U2(7).Raw("abcdefg").bytes,
       // A Utf8 entry of 65535 bytes with three present.
       ByteWriter().U4(0xCAFEBABE).U2(0).U2(61).U2(2).U1(kTagUtf8).U2(65535).Raw("abc").bytes,
+      many_methods,
   };
   for (const Bytes& bytes : cases) {
     EXPECT_EQ(MessageOf<EFileFormatException>(bytes), "premature end of file reached");
   }
-  ClassFileBuilder many_methods = AppClass();
-  many_methods.trailer = "";
-  Bytes bytes = many_methods.Build();
-  bytes[bytes.size() - 2] = 0xFF;  // methods_count
-  bytes[bytes.size() - 1] = 0xFF;
-  EXPECT_EQ(MessageOf<EFileFormatException>(bytes), "premature end of file reached");
 }
 
 TEST(ClassReadTest, ModifiersTextNamesTheFlags) {

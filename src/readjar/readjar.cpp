@@ -154,8 +154,8 @@ TZipEntry TZipFile::Entry(std::size_t index) const { return DecodeCentralRecord(
 
 std::string_view TZipFile::Name(std::size_t index) const {
   const std::span<const std::uint8_t> record = Record(index);
-  return UpToZero({reinterpret_cast<const char*>(&record[kCentralRecordSize]),
-                   LoadU16(&record[kNameLengthOffset])});
+  const auto name = record.subspan(kCentralRecordSize, LoadU16(&record[kNameLengthOffset]));
+  return UpToZero({reinterpret_cast<const char*>(name.data()), name.size()});
 }
 
 std::ptrdiff_t TZipFile::IndexOf(std::string_view name) const {
@@ -241,9 +241,8 @@ void TZipFile::RequireBytesAt(std::int64_t offset, std::size_t count) {
 std::string ReadManifestMainClass(TZipFile& zip) {
   const std::unique_ptr<MemoryStream> manifest = zip.ExtractByName(kManifestName);
   if (!manifest) return {};
-  std::string_view text(reinterpret_cast<const char*>(manifest->Bytes().data()),
-                        manifest->Bytes().size());
-  text = text.substr(0, text.find('\0'));
+  const std::string_view text =
+      UpToZero({reinterpret_cast<const char*>(manifest->Bytes().data()), manifest->Bytes().size()});
   const auto attribute = text.find(kMainClassAttribute);
   if (attribute == std::string_view::npos) return {};
   std::string_view value = text.substr(attribute + kMainClassAttribute.size());
