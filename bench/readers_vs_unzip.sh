@@ -27,9 +27,10 @@ hyperfine --shell=none --warmup 5 --min-runs 50 --export-json "$work/times.json"
   --command-name unzip "unzip -p $jar META-INF/MANIFEST.MF" \
   --command-name read_entry "$build/bench/read_entry $jar META-INF/MANIFEST.MF"
 
+# Medians, since other work on the machine shows up as outliers.
 python3 - "$work/times.json" <<'PY'
 import json, sys
-times = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
-print(f"unzip {times['unzip'] * 1e3:.2f} ms, read_entry {times['read_entry'] * 1e3:.2f} ms, "
+times = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
+print(f"median: unzip {times['unzip'] * 1e3:.2f} ms, read_entry {times['read_entry'] * 1e3:.2f} ms, "
       f"ratio unzip/read_entry = {times['unzip'] / times['read_entry']:.2f}")
 PY
