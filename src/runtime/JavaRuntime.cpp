@@ -1,13 +1,77 @@
 #include "runtime/JavaRuntime.h"
 
+#include <chrono>
+#include <thread>
+
+#include "runtime/JUtils.h"
+
 namespace tovik {
 
 namespace {
+
 bool java11_first = false;
 bool microsoft_first = false;
 bool classic_only = false;
 bool jdk_required = false;
+
+TJavaRuntime* current_runtime = nullptr;
+
+// The hook a JNI 1.1 VM calls, adapted to the JNI calling convention.
+void (*vm_exit_hook)(int) = nullptr;
+void JNICALL CallExitHook(jint code) { vm_exit_hook(code); }
+
+constexpr const char* kNotFoundMessages[] = {
+    "Java 1.1 runtime not found", "Java 2 runtime not found", "MS Java runtime not found"};
+
+// How CurrentEnv gets a VM for a thread that has no environment.
+void CreateDefaultVM() { TJavaRuntime::GetDefault().GetJavaVM(); }
+
+// Fills the table from the library's exports; false when one is missing.
+bool ResolveInvocationFunctions(ModuleHandle library, InvocationFunctions& functions) {
+  functions.CreateJavaVM =
+      std::bit_cast<CreateJavaVMFunction>(ResolveSymbol(library, "JNI_CreateJavaVM"));
+  functions.GetDefaultJavaVMInitArgs = std::bit_cast<GetDefaultJavaVMInitArgsFunction>(
+      ResolveSymbol(library, "JNI_GetDefaultJavaVMInitArgs"));
+  functions.GetCreatedJavaVMs =
+      std::bit_cast<GetCreatedJavaVMsFunction>(ResolveSymbol(library, "JNI_GetCreatedJavaVMs"));
+  return functions.CreateJavaVM != nullptr && functions.GetDefaultJavaVMInitArgs != nullptr &&
+         functions.GetCreatedJavaVMs != nullptr;
+}
+
 }  // namespace
+
+TJavaRuntime::TJavaRuntime(TRuntimeKind kind) {
+  if (current_runtime != nullptr) {
+    throw EJavaRuntimeCreation("Can only instantiate one Java runtime per process");
+  }
+  const auto found =
+      FindRuntime(kind, {.classic_only = classic_only, .jdk_required = jdk_required});
+  if (!found) throw EJavaRuntimeNotFound(kNotFoundMessages[kind]);
+  location_ = *found;
+  current_runtime = this;
+  class_path_ = &DefaultClassPath(location_.JavaHome);
+  TJavaVM::SetVMCreator(&CreateDefaultVM);
+}
+
+// A library whose VM was created stays loaded: the VM runs its code until the
+// process ends.
+TJavaRuntime::~TJavaRuntime() {
+  if (current_runtime == this) current_runtime = nullptr;
+  if (library_ != nullptr && !vm_) UnloadModule(library_);
+}
+
+// The runtime made here is never freed: the VM may use it until the end.
+TJavaRuntime& TJavaRuntime::GetDefault() {
+  if (current_runtime != nullptr) return *current_runtime;
+  const auto kinds = PreferenceOrder(java11_first, microsoft_first);
+  for (std::size_t i = 0;; ++i) {
+    try {
+      return *new TJavaRuntime(kinds[i]);
+    } catch (const EJavaRuntimeNotFound&) {
+      if (i + 1 == kinds.size()) throw;
+    }
+  }
+}
 
 void TJavaRuntime::SetPreferJava11(bool value) { java11_first = value; }
 void TJavaRuntime::SetPreferMicrosoft(bool value) { microsoft_first = value; }
@@ -18,5 +82,92 @@ bool TJavaRuntime::Java11First() { return java11_first; }
 bool TJavaRuntime::MicrosoftFirst() { return microsoft_first; }
 bool TJavaRuntime::ClassicOnly() { return classic_only; }
 bool TJavaRuntime::JDKRequired() { return jdk_required; }
+
+std::string TJavaRuntime::GetClassPath() {
+  if (jdk_required && !IsJava11()) {
+    if (const std::string tools = JDKToolsArchive(); !tools.empty()) class_path_->AddEntry(tools);
+  }
+  return class_path_->AsString();
+}
+
+void TJavaRuntime::AddClassRoot(const std::string& class_name, const std::string& file_name,
+                                std::string& root) {
+  class_path_->AddClassRoot(class_name, file_name, root);
+}
+
+void TJavaRuntime::AddSourceRoot(const std::string& source_file, std::string& root) {
+  class_path_->AddSourceRoot(source_file, root);
+}
+
+void TJavaRuntime::AddClassPath(const std::string& entry) { class_path_->AddEntry(entry); }
+
+void TJavaRuntime::SetExtraClassPath(const std::string& path_list) {
+  tovik::SetExtraClassPath(path_list);
+}
+
+void TJavaRuntime::AddArchiveRoot(const std::string& root) { tovik::AddArchiveRoot(root); }
+
+void TJavaRuntime::ProcessVMOption(const std::string& option) {
+  options_.Process(option, *class_path_);
+}
+
+void TJavaRuntime::ProcessVMOptions(const StringList& options) {
+  for (const auto& option : options) ProcessVMOption(option);
+}
+
+TJavaVM& TJavaRuntime::GetJavaVM() {
+  if (vm_) return *vm_;
+  if (library_ == nullptr) LoadVMLibrary();
+  JavaVM* vm = nullptr;
+  void* env = nullptr;
+  const jint status = IsJava11() ? CreateJava11VM(&vm, &env) : CreateJava2VM(&vm, &env);
+  if (status != JNI_OK) throw EJavaRuntimeCreation("Could not create JVM");
+  TJavaVM::SetEnv(static_cast<JNIEnv*>(env));
+  vm_ = std::make_unique<TJavaVM>(vm);
+  return *vm_;
+}
+
+bool TJavaRuntime::RunMain(const std::string& class_name, const StringList& args) {
+  return TJavaVM::CallMain(class_name, args);
+}
+
+void TJavaRuntime::WaitForVM() {
+  if (!vm_) return;
+  // The Microsoft VM cannot be destroyed while the program runs; the process
+  // ends when the program calls System.exit or is stopped.
+  while (IsMicrosoft()) std::this_thread::sleep_for(std::chrono::hours(1));
+  vm_->DestroyVM();
+}
+
+void TJavaRuntime::LoadVMLibrary() {
+  library_ = LoadModule(LibraryPath());
+  if (library_ == nullptr) throw EJavaRuntimeCreation("Could not load DLL " + LibraryPath());
+  if (!ResolveInvocationFunctions(library_, invocation_)) {
+    throw EJavaRuntimeCreation("Dynamic Link Library " + LibraryPath() + " is not valid.");
+  }
+  java11_args_.version = JNI_VERSION_1_1;
+  invocation_.GetDefaultJavaVMInitArgs(&java11_args_);
+}
+
+jint TJavaRuntime::CreateJava11VM(JavaVM** vm, void** env) {
+  vm_class_path_ = GetClassPath();
+  vm_properties_ = options_.Properties();
+  vm_property_array_ = ListToPCharArray(&vm_properties_);
+  vm_exit_hook = exit_hook_;
+  options_.FillJava11Args(java11_args_, vm_class_path_.data(), vm_property_array_.get(),
+                          exit_hook_ != nullptr ? &CallExitHook : nullptr);
+  return invocation_.CreateJavaVM(vm, env, &java11_args_);
+}
+
+jint TJavaRuntime::CreateJava2VM(JavaVM** vm, void** env) {
+  java2_option_texts_ = options_.Java2Options(GetClassPath());
+  java2_options_.clear();
+  for (auto& text : java2_option_texts_) java2_options_.push_back({text.data(), nullptr});
+  JavaVMInitArgs args{.version = JNI_VERSION_1_2,
+                      .nOptions = static_cast<jint>(java2_options_.size()),
+                      .options = java2_options_.data(),
+                      .ignoreUnrecognized = JNI_TRUE};
+  return invocation_.CreateJavaVM(vm, env, &args);
+}
 
 }  // namespace tovik

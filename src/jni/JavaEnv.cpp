@@ -1,0 +1,101 @@
+#include "jni/JavaEnv.h"
+
+#include "jni/ModifiedUtf8.h"
+#include "runtime/JUtils.h"
+
+namespace tovik {
+
+namespace {
+
+thread_local JNIEnv* thread_env = nullptr;
+void (*vm_creator)() = nullptr;
+jclass string_class = nullptr;
+
+constexpr char kMainDescriptor[] = "([Ljava/lang/String;)V";
+
+}  // namespace
+
+void TJavaVM::DestroyVM() {
+  if (vm_ == nullptr) return;
+  jni::DestroyJavaVM(vm_);
+  vm_ = nullptr;
+}
+
+void TJavaVM::SetEnv(JNIEnv* env) { thread_env = env; }
+
+JNIEnv* TJavaVM::ThreadEnv() { return thread_env; }
+
+void TJavaVM::SetVMCreator(void (*create_vm)()) { vm_creator = create_vm; }
+
+bool TJavaVM::CallMain(const std::string& class_name, const StringList& args) {
+  JNIEnv* env = CurrentEnv();
+  const jclass main_class = jni::FindClass(env, DotsToSlashes(class_name).c_str());
+  if (main_class == nullptr) {
+    ClearPendingException(env, false);
+    throw EJavaClassNotFound("Could not find class " + class_name);
+  }
+  const jmethodID main = jni::GetStaticMethodID(env, main_class, "main", kMainDescriptor);
+  if (main == nullptr) {
+    ClearPendingException(env, false);
+    ReleaseRef(main_class);
+    throw EJavaMethodNotFound("Could not find main method in class " + class_name);
+  }
+  jvalue array;
+  array.l = NewStringArray(args);
+  jni::CallVoidMethodA.Static(env, main_class, main, &array);
+  const bool threw = ClearPendingException(env, true);
+  ReleaseRef(array.l);
+  ReleaseRef(main_class);
+  return !threw;
+}
+
+void TJavaVM::ReleaseRef(jobject ref) {
+  if (ref != nullptr) jni::DeleteLocalRef(CurrentEnv(), ref);
+}
+
+JNIEnv* CurrentEnv() {
+  if (thread_env == nullptr && vm_creator != nullptr) vm_creator();
+  if (thread_env == nullptr) throw EJvmException("No penv pointer is available");
+  return thread_env;
+}
+
+jstring NewJavaString(std::string_view text) {
+  return jni::NewStringUTF(CurrentEnv(), ToModifiedUtf8(text).c_str());
+}
+
+jclass JavaStringClass() {
+  if (string_class == nullptr) {
+    JNIEnv* env = CurrentEnv();
+    const jclass local = jni::FindClass(env, "java/lang/String");
+    string_class = jni::NewGlobalRef(env, local);
+    jni::DeleteLocalRef(env, local);
+  }
+  return string_class;
+}
+
+// Each element string is released once the array holds it, so that a long
+// argument list does not use up the thread's local references.
+jobjectArray NewStringArray(const StringList& texts) {
+  JNIEnv* env = CurrentEnv();
+  const jstring empty = NewJavaString("");
+  const jobjectArray array =
+      jni::NewObjectArray(env, static_cast<jsize>(texts.size()), JavaStringClass(), empty);
+  TJavaVM::ReleaseRef(empty);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const jstring text = NewJavaString(texts[i]);
+    jni::SetObjectArrayElement(env, array, static_cast<jsize>(i), text);
+    TJavaVM::ReleaseRef(text);
+  }
+  return array;
+}
+
+bool ClearPendingException(JNIEnv* env, bool print) {
+  const jthrowable pending = jni::ExceptionOccurred(env);
+  if (pending == nullptr) return false;
+  jni::DeleteLocalRef(env, pending);
+  if (print) jni::ExceptionDescribe(env);
+  jni::ExceptionClear(env);
+  return true;
+}
+
+}  // namespace tovik

@@ -1,0 +1,76 @@
+// The JNI environment of the running thread, the handle of the created VM,
+// and the call of a class's main: the layer every Java call goes through.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "jni/jni.h"
+#include "platform/exception.h"
+#include "platform/text.h"
+
+namespace tovik {
+
+class EJvmException : public Exception {
+  using Exception::Exception;
+};
+class EJavaClassNotFound : public EJvmException {
+  using EJvmException::EJvmException;
+};
+class EJavaMethodNotFound : public EJvmException {
+  using EJvmException::EJvmException;
+};
+class EJavaObjectInstantiation : public EJvmException {
+  using EJvmException::EJvmException;
+};
+
+// The created VM. The runtime layer makes one per process and keeps it.
+class TJavaVM {
+ public:
+  explicit TJavaVM(JavaVM* vm) : vm_(vm) {}
+  TJavaVM(const TJavaVM&) = delete;
+  TJavaVM& operator=(const TJavaVM&) = delete;
+
+  // Destroys the VM; DestroyJavaVM returns once the program's last
+  // non-daemon thread has ended. A second call does nothing.
+  void DestroyVM();
+
+  // The calling thread's environment: set on the thread that created the
+  // VM, empty on every other thread (they are never attached).
+  static void SetEnv(JNIEnv* env);
+  static JNIEnv* ThreadEnv();
+
+  // What CurrentEnv calls when the thread has no environment: the runtime
+  // layer's creation of the VM, which stores the environment with SetEnv.
+  static void SetVMCreator(void (*create_vm)());
+
+  // Runs the static main(String[]) of the class (dotted or slashed name) with
+  // the arguments, on the calling thread. Returns false when main ended by
+  // throwing; the exception has then been printed as an uncaught exception
+  // and cleared. Raises EJavaClassNotFound or EJavaMethodNotFound.
+  static bool CallMain(const std::string& class_name, const StringList& args = {});
+
+  // Deletes a local reference; a null reference is ignored.
+  static void ReleaseRef(jobject ref);
+
+ private:
+  JavaVM* vm_;
+};
+
+// The calling thread's environment; the first call on the thread that runs
+// the tool creates the VM. Raises EJvmException "No penv pointer is
+// available" when the thread has none, and whatever creating the VM raises.
+JNIEnv* CurrentEnv();
+
+// A new local reference to a Java string holding the UTF-8 text.
+jstring NewJavaString(std::string_view text);
+// The class java/lang/String, as a global reference kept for the process.
+jclass JavaStringClass();
+// A new local reference to a String[] holding the texts in order.
+jobjectArray NewStringArray(const StringList& texts);
+
+// Clears the exception pending in env, printing it first as an uncaught
+// exception when print is set. Returns whether one was pending.
+bool ClearPendingException(JNIEnv* env, bool print);
+
+}  // namespace tovik

@@ -1,0 +1,32 @@
+// An in-memory registry for tests. Key paths and value names ignore case, as
+// the system's do; a leading backslash on a path is ignored.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/registry.h"
+
+namespace tovik {
+
+class FakeRegistry : public Registry {
+ public:
+  bool Exists() const override { return true; }
+  std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, const std::string& path,
+                                       bool create) override;
+
+  // Makes the key if needed and sets the value in it.
+  void SetValue(RegistryRoot root, const std::string& path, const std::string& name,
+                const std::string& value);
+  // Makes the key if needed, with no values.
+  void AddKey(RegistryRoot root, const std::string& path);
+
+ private:
+  using Values = std::map<std::string, std::string>;  // by lower-cased name
+  Values& KeyValues(RegistryRoot root, const std::string& path);
+
+  std::map<std::pair<RegistryRoot, std::string>, Values> keys_;  // by lower-cased path
+};
+
+}  // namespace tovik

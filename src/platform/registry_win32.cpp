@@ -1,0 +1,81 @@
+#include <windows.h>
+
+#include "platform/registry.h"
+#include "platform/wide_win32.h"
+
+namespace tovik {
+
+namespace {
+
+HKEY RootHandle(RegistryRoot root) {
+  return root == RegistryRoot::kLocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT;
+}
+
+class Win32Key : public RegistryKey {
+ public:
+  explicit Win32Key(HKEY key) : key_(key) {}
+  ~Win32Key() override { ::RegCloseKey(key_); }
+  Win32Key(const Win32Key&) = delete;
+  Win32Key& operator=(const Win32Key&) = delete;
+
+  bool ValueExists(const std::string& name) const override {
+    return ::RegQueryValueExW(key_, native::Widen(name).c_str(), nullptr, nullptr, nullptr,
+                              nullptr) == ERROR_SUCCESS;
+  }
+
+  std::string ReadString(const std::string& name) const override {
+    const std::wstring wide_name = native::Widen(name);
+    DWORD type = 0;
+    DWORD size = 0;
+    if (::RegQueryValueExW(key_, wide_name.c_str(), nullptr, &type, nullptr, &size) !=
+            ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ)) {
+      return {};
+    }
+    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    if (::RegQueryValueExW(key_, wide_name.c_str(), nullptr, &type,
+                           reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS) {
+      return {};
+    }
+    value.resize(wcsnlen(value.c_str(), size / sizeof(wchar_t)));
+    return native::Narrow(value);
+  }
+
+  bool WriteString(const std::string& name, const std::string& value) override {
+    const std::wstring wide_value = native::Widen(value);
+    const auto bytes = static_cast<DWORD>((wide_value.size() + 1) * sizeof(wchar_t));
+    return ::RegSetValueExW(key_, native::Widen(name).c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(wide_value.c_str()),
+                            bytes) == ERROR_SUCCESS;
+  }
+
+ private:
+  HKEY key_;
+};
+
+class Win32Registry : public Registry {
+ public:
+  bool Exists() const override { return true; }
+
+  std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, const std::string& path,
+                                       bool create) override {
+    const std::wstring sub_key = native::Widen(path.starts_with('\\') ? path.substr(1) : path);
+    HKEY key = nullptr;
+    const LONG status = create
+                            ? ::RegCreateKeyExW(RootHandle(root), sub_key.c_str(), 0, nullptr, 0,
+                                                KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
+                            : ::RegOpenKeyExW(RootHandle(root), sub_key.c_str(), 0, KEY_READ, &key);
+    if (status != ERROR_SUCCESS) return nullptr;
+    return std::make_unique<Win32Key>(key);
+  }
+};
+
+}  // namespace
+
+Registry& SystemRegistry() {
+  static Win32Registry registry;
+  return registry;
+}
+
+}  // namespace tovik

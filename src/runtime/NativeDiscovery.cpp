@@ -1,0 +1,110 @@
+#include "runtime/NativeDiscovery.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/module.h"
+#include "platform/path.h"
+#include "platform/stream.h"
+
+namespace tovik {
+
+namespace {
+
+std::string Sub(const std::string& dir, const StringList& parts) {
+  const std::string delimiter(1, PathDelimiter());
+  return ExcludeTrailingDelimiter(dir) + delimiter + Join(parts, delimiter);
+}
+
+std::string FindOnPath(const std::string& name) {
+  for (const auto& dir : Split(GetEnv("PATH"), ListSeparator())) {
+    if (!dir.empty() && FileExists(Sub(dir, {name}))) return Sub(dir, {name});
+  }
+  return {};
+}
+
+// bin/java's home, or for a Java 8 JRE inside a JDK (jdk/jre/bin/java) the
+// JDK's.
+std::string LauncherHome(const std::string& launcher) {
+  if (launcher.empty()) return {};
+  std::error_code error;
+  const auto target = std::filesystem::canonical(launcher, error);
+  if (error) return {};
+  const std::string home = ExtractFileDir(ExtractFileDir(target.string()));
+  return ExtractFileName(home) == "jre" ? ExtractFileDir(home) : home;
+}
+
+// The numbers of JAVA_VERSION in the home's "release" file ("1.8.0_402"
+// gives 1 8 0 402, "17.0.15" gives 17 0 15); empty when there is none.
+std::vector<int> JavaVersion(const std::string& home) {
+  const std::string release = Sub(home, {"release"});
+  if (!FileExists(release)) return {};
+  FileStream file(release);
+  std::string text(static_cast<std::size_t>(file.Size()), '\0');
+  file.ReadBuffer(text.data(), text.size());
+  const auto start = text.find("JAVA_VERSION=");
+  if (start == std::string::npos) return {};
+  std::vector<int> numbers;
+  int number = -1;
+  for (auto c = text.begin() + start + 13; c != text.end() && *c != '\n'; ++c) {
+    if (std::isdigit(static_cast<unsigned char>(*c))) {
+      number = std::max(number, 0) * 10 + (*c - '0');
+    } else if (number >= 0) {
+      numbers.push_back(number);
+      number = -1;
+    }
+  }
+  if (number >= 0) numbers.push_back(number);
+  return numbers;
+}
+
+StringList InstalledHomesNewestFirst(const std::string& jvm_dir) {
+  std::vector<std::pair<std::vector<int>, std::string>> homes;
+  for (const auto& entry : FindEntries(Sub(jvm_dir, {"*"}))) {
+    if (!entry.directory || entry.hidden) continue;
+    const std::string home = Sub(jvm_dir, {entry.name});
+    homes.emplace_back(JavaVersion(home), home);
+  }
+  std::sort(homes.begin(), homes.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
+  StringList result;
+  for (auto& home : homes) result.push_back(std::move(home.second));
+  return result;
+}
+
+}  // namespace
+
+StringList CandidateJavaHomes(const std::string& jvm_dir) {
+  StringList homes;
+  if (const std::string java_home = GetEnv("JAVA_HOME"); !java_home.empty()) {
+    homes.push_back(java_home);
+  }
+  if (const std::string home = LauncherHome(FindOnPath("java")); !home.empty()) {
+    homes.push_back(home);
+  }
+  homes.push_back(Sub(jvm_dir, {"default-java"}));
+  for (auto& home : InstalledHomesNewestFirst(jvm_dir)) homes.push_back(std::move(home));
+  return homes;
+}
+
+std::string HomeVMLibrary(const std::string& home) {
+  const std::string library = LibraryFileName("jvm");
+  if (const std::string modern = Sub(home, {"lib", "server", library}); FileExists(modern)) {
+    return modern;
+  }
+  for (const auto& arch : FindEntries(Sub(home, {"jre", "lib", "*"}))) {
+    const std::string java8 = Sub(home, {"jre", "lib", arch.name, "server", library});
+    if (arch.directory && FileExists(java8)) return java8;
+  }
+  return {};
+}
+
+bool HoldsCompiler(const std::string& home) { return FileExists(Sub(home, {"bin", "javac"})); }
+
+}  // namespace tovik

@@ -1,0 +1,42 @@
+// Where the installed Java runtimes are: the registry keys that name them,
+// the library search path, the system directory, and on a system without a
+// registry the homes of its own Java installations. Nothing is loaded here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tovik {
+
+enum TRuntimeKind : std::uint8_t { rkJava11, rkJava2, rkMicrosoft };
+
+struct TRuntimeLocation {
+  // Speaks the JNI 1.1 start-up protocol (Java 1.1 and the Microsoft VM).
+  bool IsJava11 = false;
+  bool IsHotspot = false;
+  bool IsMicrosoft = false;
+  std::string JavaHome;  // no trailing delimiter
+  std::string LibraryPath;
+};
+
+// How the search reads the user's preferences.
+struct TSearchPreferences {
+  bool classic_only = false;  // never switch to the Hotspot VM
+  bool jdk_required = false;  // only installations that hold the JDK's compiler
+};
+
+// The installation of the kind, or none when it is not installed.
+std::optional<TRuntimeLocation> FindRuntime(TRuntimeKind kind, TSearchPreferences preferences);
+
+// The kinds tried in turn for the process's runtime. With both preferences
+// set (the launcher's "-m" sets both) the two kinds that speak JNI 1.1 come
+// first, Java 1.1 before Microsoft, and Java 2 is still tried last.
+std::array<TRuntimeKind, 3> PreferenceOrder(bool java11_first, bool microsoft_first);
+
+// The JDK compiler archive (lib/tools.jar) of the JDK 1.3 or 1.2 that the
+// registry names, without checking that it exists; empty when none is named.
+std::string JDKToolsArchive();
+
+}  // namespace tovik

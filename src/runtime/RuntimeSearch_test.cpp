@@ -1,0 +1,187 @@
+#include "runtime/RuntimeSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/fake_registry.h"
+#include "platform/file_system.h"
+#include "platform/module.h"
+#include "platform/path.h"
+
+namespace tovik {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kJre13 = "\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.3";
+const char* const kPlugin13 = "\\SOFTWARE\\JavaSoft\\Java Plug-in\\1.3";
+const char* const kPlugin11 = "\\SOFTWARE\\JavaSoft\\Java Plug-in\\1.1";
+const char* const kJdk11 = "\\SOFTWARE\\JavaSoft\\Java Development Kit\\1.1";
+
+const std::string kJvm = LibraryFileName("jvm");
+const std::string kJavai = LibraryFileName("javai");
+
+// Runtime homes in a scratch directory, described by a fake registry.
+class RuntimeSearchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_dir_ = GetCurrentDir();
+    root_ =
+        fs::temp_directory_path() / (std::string("tovik_runtime_search_") +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    root_ = fs::canonical(root_);
+    SetRegistryForTesting(&registry_);
+  }
+  void TearDown() override {
+    SetRegistryForTesting(nullptr);
+    SetCurrentDir(saved_dir_);
+    fs::remove_all(root_);
+  }
+
+  std::string Path(const fs::path& relative) const { return (root_ / relative).string(); }
+  std::string Touch(const fs::path& relative) const {
+    fs::create_directories((root_ / relative).parent_path());
+    std::ofstream(root_ / relative) << "";
+    return Path(relative);
+  }
+  void Set(const char* key, const std::string& name, const std::string& value) {
+    registry_.SetValue(RegistryRoot::kLocalMachine, key, name, value);
+  }
+
+  FakeRegistry registry_;
+  fs::path root_;
+  std::string saved_dir_;
+};
+
+TEST_F(RuntimeSearchTest, NothingInstalledFindsNoKind) {
+  for (const TRuntimeKind kind : {rkJava11, rkJava2, rkMicrosoft}) {
+    EXPECT_FALSE(FindRuntime(kind, {})) << int(kind);
+  }
+}
+
+TEST_F(RuntimeSearchTest, Java2SwitchesToHotspotBesideClassicUnlessClassicOnly) {
+  const std::string classic = Touch(fs::path("jre") / "bin" / "classic" / kJvm);
+  const std::string hotspot = Touch(fs::path("jre") / "bin" / "hotspot" / kJvm);
+  Set(kJre13, "RuntimeLib", classic);
+
+  const auto found = FindRuntime(rkJava2, {});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->LibraryPath, hotspot);
+  EXPECT_TRUE(found->IsHotspot);
+  EXPECT_FALSE(found->IsJava11);
+  EXPECT_EQ(found->JavaHome, Path("jre"));
+
+  const auto classic_only = FindRuntime(rkJava2, {.classic_only = true});
+  ASSERT_TRUE(classic_only);
+  EXPECT_EQ(classic_only->LibraryPath, classic);
+  EXPECT_FALSE(classic_only->IsHotspot);
+}
+
+TEST_F(RuntimeSearchTest, LibraryNamingHotspotIsHotspotButClassicOnlyNeverSwitchesBack) {
+  const std::string hotspot = Touch(fs::path("jre") / "bin" / "hotspot" / kJvm);
+  Set(kJre13, "RuntimeLib", hotspot);
+  for (const bool classic_only : {false, true}) {
+    const auto found = FindRuntime(rkJava2, {.classic_only = classic_only});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->LibraryPath, hotspot);
+    EXPECT_EQ(found->IsHotspot, !classic_only);
+  }
+}
+
+TEST_F(RuntimeSearchTest, MissingRuntimeLibFailsTheKeyEvenWithHotspotBesideIt) {
+  Touch(fs::path("jre") / "bin" / "hotspot" / kJvm);
+  Set(kJre13, "RuntimeLib", Path(fs::path("jre") / "bin" / "classic" / kJvm));
+  EXPECT_FALSE(FindRuntime(rkJava2, {}));
+
+  const std::string other = Touch(fs::path("other") / "bin" / "classic" / kJvm);
+  Set(kPlugin13, "RuntimeLib", other);  // the next key is tried
+  const auto found = FindRuntime(rkJava2, {});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->LibraryPath, other);
+}
+
+TEST_F(RuntimeSearchTest, EmptyRuntimeLibIsTheClassicLibraryBelowJavaHome) {
+  const std::string classic = Touch(fs::path("jdk") / "jre" / "bin" / "classic" / kJvm);
+  Set(kJre13, "RuntimeLib", "");
+  Set(kJre13, "JavaHome", Path(fs::path("jdk") / "jre"));
+  const auto found = FindRuntime(rkJava2, {});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->LibraryPath, classic);
+  EXPECT_EQ(found->JavaHome, Path(fs::path("jdk") / "jre"));
+}
+
+TEST_F(RuntimeSearchTest, HomeKeysAreReadThroughJavaHomeHomeOrJavaHomeLowerCase) {
+  const std::string library = Touch(fs::path("jdk") / "bin" / kJavai);
+  for (const char* name : {"JavaHome", "Home", "java_home"}) {
+    FakeRegistry registry;
+    SetRegistryForTesting(&registry);
+    registry.SetValue(RegistryRoot::kLocalMachine, kJdk11, name, Path("jdk") + PathDelimiter());
+    const auto found = FindRuntime(rkJava11, {});
+    ASSERT_TRUE(found) << name;
+    EXPECT_EQ(found->JavaHome, Path("jdk")) << name;  // one trailing delimiter dropped
+    EXPECT_EQ(found->LibraryPath, library) << name;
+    EXPECT_TRUE(found->IsJava11);
+  }
+}
+
+TEST_F(RuntimeSearchTest, TheKeysFormDecidesHowItIsReadItsGroupTheProtocol) {
+  Touch(fs::path("old") / "bin" / kJavai);
+  Set(kJre13, "JavaHome", Path("old"));
+  const auto java2 = FindRuntime(rkJava2, {});
+  ASSERT_TRUE(java2);
+  EXPECT_FALSE(java2->IsJava11);
+  EXPECT_EQ(java2->LibraryPath, Path(fs::path("old") / "bin" / kJavai));
+
+  Set(kJdk11, "RuntimeLib", Touch(fs::path("new") / "bin" / "classic" / kJvm));
+  const auto java11 = FindRuntime(rkJava11, {});
+  ASSERT_TRUE(java11);
+  EXPECT_TRUE(java11->IsJava11);
+  EXPECT_EQ(java11->JavaHome, Path("new"));
+}
+
+TEST_F(RuntimeSearchTest, RequiringTheJDKSkipsRuntimeOnlyKeys) {
+  Touch(fs::path("plugin") / "bin" / kJavai);
+  Set(kPlugin11, "JavaHome", Path("plugin"));
+  EXPECT_TRUE(FindRuntime(rkJava11, {}));
+  EXPECT_FALSE(FindRuntime(rkJava11, {.jdk_required = true}));
+}
+
+TEST_F(RuntimeSearchTest, Java11LibraryOnTheSearchPathWinsOverEveryKey) {
+  Touch(fs::path("plugin") / "bin" / kJavai);
+  Set(kPlugin11, "JavaHome", Path("plugin"));
+  const std::string library = Touch(fs::path("jdk1.1.8") / "bin" / kJavai);
+  SetCurrentDir(Path(fs::path("jdk1.1.8") / "bin"));  // the search path includes it
+  for (const bool jdk_required : {false, true}) {
+    const auto found = FindRuntime(rkJava11, {.jdk_required = jdk_required});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->LibraryPath, library);
+    EXPECT_EQ(found->JavaHome, Path("jdk1.1.8"));
+  }
+}
+
+TEST(PreferenceOrderTest, FollowsThePreferences) {
+  using Order = std::array<TRuntimeKind, 3>;
+  EXPECT_EQ(PreferenceOrder(false, false), (Order{rkJava2, rkJava11, rkMicrosoft}));
+  EXPECT_EQ(PreferenceOrder(false, true), (Order{rkMicrosoft, rkJava2, rkJava11}));
+  EXPECT_EQ(PreferenceOrder(true, false), (Order{rkJava11, rkJava2, rkMicrosoft}));
+  EXPECT_EQ(PreferenceOrder(true, true), (Order{rkJava11, rkMicrosoft, rkJava2}));
+}
+
+TEST_F(RuntimeSearchTest, ToolsArchiveComesFromTheNewestJDKKeyThatOpens) {
+  const char* const jdk13 = "\\SOFTWARE\\JavaSoft\\Java Development Kit\\1.3";
+  const char* const jdk12 = "\\SOFTWARE\\JavaSoft\\Java Development Kit\\1.2";
+  EXPECT_EQ(JDKToolsArchive(), "");
+  Set(jdk12, "JavaHome", Path("jdk12"));
+  EXPECT_EQ(JDKToolsArchive(), Path(fs::path("jdk12") / "lib" / "tools.jar"));
+  registry_.AddKey(RegistryRoot::kLocalMachine, jdk13);  // opens, but names no home
+  EXPECT_EQ(JDKToolsArchive(), "");
+  Set(jdk13, "JavaHome", Path("jdk13"));
+  EXPECT_EQ(JDKToolsArchive(), Path(fs::path("jdk13") / "lib" / "tools.jar"));
+}
+
+}  // namespace
+}  // namespace tovik

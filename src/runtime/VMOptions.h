@@ -1,0 +1,64 @@
+// The VM options the tools pass on from their command lines, and the two
+// start-up forms they become: the JNI 1.1 record and the Java 2 option
+// strings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "jni/jni.h"
+#include "platform/text.h"
+#include "runtime/ClassPath.h"
+
+namespace tovik {
+
+// A size such as "64m", "512k" or "100000" (already lower case) in bytes.
+// Text that is not a number, and a size that does not fit 32 bits, give 0.
+std::int32_t ParseMemorySize(std::string_view text);
+
+class TVMOptions {
+ public:
+  void SetVerbose(bool value) { verbose_ = value; }
+  void SetVerboseGC(bool value) { verbose_gc_ = value; }
+  void SetDisableAsyncGC(bool value) { disable_async_gc_ = value; }
+  void SetEnableClassGC(bool value) { enable_class_gc_ = value; }
+  // 0 verifies nothing, 1 only remotely loaded classes, 2 all classes.
+  void SetVerifyMode(std::int32_t mode) { verify_mode_ = mode; }
+  // The sizes are in bytes; a size that is not positive is ignored.
+  void SetMinHeapSize(std::int32_t bytes);
+  void SetMaxHeapSize(std::int32_t bytes);
+  void SetNativeStackSize(std::int32_t bytes);
+  void SetJavaStackSize(std::int32_t bytes);
+  // A system property, name=value.
+  void AddProperty(const std::string& name_value) { properties_.push_back(name_value); }
+
+  // Applies one option as the user wrote it ("-verbose", "-mx64m",
+  // "-Dname=value", "-cp list" ...); a class path option adds to
+  // class_path. Options it does not know are ignored.
+  void Process(const std::string& option, TClassPath& class_path);
+
+  const StringList& Properties() const { return properties_; }
+
+  // The Java 2 option strings, in the order the VM is given them.
+  StringList Java2Options(const std::string& class_path) const;
+  // Puts the settings into a JNI 1.1 record that holds the VM's defaults.
+  // properties is the null-terminated array of Properties() or null; exit
+  // is the exit hook, or null to keep the VM's.
+  void FillJava11Args(JDK1_1InitArgs& args, char* class_path, char** properties,
+                      void(JNICALL* exit)(jint)) const;
+
+ private:
+  bool verbose_ = false;
+  bool verbose_gc_ = false;
+  bool disable_async_gc_ = false;
+  bool enable_class_gc_ = true;
+  std::int32_t verify_mode_ = 1;
+  std::int32_t min_heap_size_ = 0;
+  std::int32_t max_heap_size_ = 0;
+  std::int32_t native_stack_size_ = 0;
+  std::int32_t java_stack_size_ = 0;
+  StringList properties_;
+};
+
+}  // namespace tovik
