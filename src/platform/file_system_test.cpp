@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/path.h"
+#include "support/scratch_dir.h"
 
 namespace tovik {
 namespace {
@@ -17,13 +18,6 @@ namespace fs = std::filesystem;
 
 class FileSystemTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tovik_fs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Make(const std::string& name) {
     const auto path = dir_ / name;
     fs::create_directories(path.parent_path());
@@ -32,7 +26,8 @@ class FileSystemTest : public testing::Test {
   }
   std::string Dir() const { return IncludeTrailingDelimiter(dir_.string()); }
 
-  fs::path dir_;
+  test_support::ScratchDir scratch_{"tovik_fs"};
+  const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_F(FileSystemTest, FindEntriesMatchesTheMaskAndReportsAttributes) {

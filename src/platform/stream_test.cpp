@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/exception.h"
+#include "support/scratch_dir.h"
 
 namespace tovik {
 namespace {
@@ -47,8 +48,8 @@ TEST(StreamTest, CopyFromCopiesAllOrACount) {
 }
 
 TEST(StreamTest, FileStreamReadsAFileAndRefusesWhatIsNotOne) {
-  const auto dir = std::filesystem::temp_directory_path() / "tovik_stream_test";
-  std::filesystem::create_directories(dir);
+  const test_support::ScratchDir scratch("tovik_stream");
+  const auto& dir = scratch.Path();
   const auto file = (dir / "data.bin").string();
   std::ofstream(file, std::ios::binary) << "hello";
 
@@ -67,7 +68,6 @@ TEST(StreamTest, FileStreamReadsAFileAndRefusesWhatIsNotOne) {
     EXPECT_EQ(error.Message().rfind("Cannot open file \"" + (dir / "missing").string() + "\". ", 0),
               0u);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

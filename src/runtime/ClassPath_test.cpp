@@ -7,6 +7,7 @@
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "support/scratch_dir.h"
 
 namespace tovik {
 namespace {
@@ -18,15 +19,10 @@ class ClassPathTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_dir_ = GetCurrentDir();
-    root_ = fs::temp_directory_path() / "tovik_classpath_test";
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    root_ = fs::canonical(root_);
     ResetClassPathForTesting();
   }
   void TearDown() override {
     SetCurrentDir(saved_dir_);
-    fs::remove_all(root_);
     ResetClassPathForTesting();
   }
   std::string Path(const std::string& relative) const { return (root_ / relative).string(); }
@@ -37,7 +33,8 @@ class ClassPathTest : public testing::Test {
     return path.string();
   }
 
-  fs::path root_;
+  test_support::ScratchDir scratch_{"tovik_classpath"};
+  const fs::path& root_ = scratch_.Path();
   std::string saved_dir_;
 };
 
