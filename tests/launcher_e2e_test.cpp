@@ -9,7 +9,7 @@
 #include "support/display.h"
 #include "support/process.h"
 
-namespace tovik::testing {
+namespace tovik::test_support {
 namespace {
 
 const std::vector<std::string> kUsageTail = {
@@ -98,4 +98,4 @@ TEST(WindowedLauncherTest, ShowsTheUsageInOneDialog) {
 }
 
 }  // namespace
-}  // namespace tovik::testing
+}  // namespace tovik::test_support

@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace tovik::testing {
+namespace tovik::test_support {
 
 namespace {
 
@@ -58,7 +58,7 @@ std::string VirtualDisplay::Run(const std::string& program, const std::string& a
 
 std::string VirtualDisplay::FindWindow(const std::string& title, int timeout_ms) const {
   for (int waited = 0; waited < timeout_ms; waited += 100) {
-    const auto found = Lines(Run("xdotool", "search --name '" + title + "'"));
+    const auto found = Lines(Run("xdotool", "search --onlyvisible --name '" + title + "'"));
     if (!found.empty()) return found.front();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -66,8 +66,15 @@ std::string VirtualDisplay::FindWindow(const std::string& title, int timeout_ms)
 }
 
 bool VirtualDisplay::Screenshot(const std::string& png_path) const {
+  // A window is mapped before it is painted; give it a moment.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Run("import", "-window root '" + png_path + "'");
   return std::filesystem::exists(png_path) && std::filesystem::file_size(png_path) > 0;
+}
+
+int VirtualDisplay::ColourCount(const std::string& png_path) const {
+  const std::string count = Run("convert", "'" + png_path + "' -format %k info:");
+  return count.empty() ? 0 : std::stoi(count);
 }
 
 void VirtualDisplay::PressReturn(const std::string& window) const {
@@ -80,4 +87,4 @@ std::string ArtifactPath(const std::string& file_name) {
   return dir + "/" + file_name;
 }
 
-}  // namespace tovik::testing
+}  // namespace tovik::test_support

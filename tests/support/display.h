@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace tovik::testing {
+namespace tovik::test_support {
 
 class VirtualDisplay {
  public:
@@ -20,11 +20,13 @@ class VirtualDisplay {
   // The DISPLAY value, such as ":93".
   const std::string& Name() const { return name_; }
 
-  // Waits up to timeout_ms for a window whose name contains title; returns
-  // its id, or empty.
+  // Waits up to timeout_ms for a visible window whose name contains title;
+  // returns its id, or empty.
   std::string FindWindow(const std::string& title, int timeout_ms = 10000) const;
   // Writes a PNG of the whole screen; true when the file was written.
   bool Screenshot(const std::string& png_path) const;
+  // How many colours a screenshot shows: 1 for an empty screen.
+  int ColourCount(const std::string& png_path) const;
   // Gives the window the focus and presses Return in it.
   void PressReturn(const std::string& window) const;
 
@@ -38,4 +40,4 @@ class VirtualDisplay {
 // Where tests leave their screenshots as evidence.
 std::string ArtifactPath(const std::string& file_name);
 
-}  // namespace tovik::testing
+}  // namespace tovik::test_support

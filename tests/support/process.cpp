@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace tovik::testing {
+namespace tovik::test_support {
 
 namespace {
 
@@ -95,6 +95,10 @@ bool Process::Running() {
   return !exited_;
 }
 
+void Process::Terminate() {
+  if (!exited_) ::kill(pid_, SIGTERM);
+}
+
 void Process::Write(const std::string& text) {
   ::signal(SIGPIPE, SIG_IGN);
   for (std::size_t done = 0; done < text.size();) {
@@ -134,4 +138,4 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-}  // namespace tovik::testing
+}  // namespace tovik::test_support

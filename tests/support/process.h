@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace tovik::testing {
+namespace tovik::test_support {
 
 struct ProcessResult {
   int exit_code = -1;  // 128 + signal when the process was killed
@@ -32,6 +32,8 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   bool Running();
+  // Asks the process to end, as a desktop's "end task" does.
+  void Terminate();
   void Write(const std::string& text);
   // Closes standard input, waits for the end and collects the output; once.
   ProcessResult Wait();
@@ -56,4 +58,4 @@ std::string ToolPath(const std::string& name);
 // Splits output into lines, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 
-}  // namespace tovik::testing
+}  // namespace tovik::test_support
