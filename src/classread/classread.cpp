@@ -24,8 +24,7 @@ std::uint32_t ReadBigEndian(Stream& stream) {
 // Item i of a 1-based list whose size is count, as list position i - 1.
 std::size_t ListPosition(std::size_t index, std::size_t count) {
   if (index == 0 || index > count) {
-    throw EListError("List index out of bounds (" +
-                     std::to_string(static_cast<std::int64_t>(index) - 1) + ")");
+    throw EListError::OutOfBounds(static_cast<std::int64_t>(index) - 1);
   }
   return index - 1;
 }

@@ -1,6 +1,7 @@
 // The root of every error the tools raise, and the platform's own errors.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -35,7 +36,12 @@ class EReadError : public Exception {
 
 // An index outside a list.
 class EListError : public Exception {
+ public:
   using Exception::Exception;
+  // "List index out of bounds (index)": a 0-based index, -1 for one below 0.
+  static EListError OutOfBounds(std::int64_t index) {
+    return EListError("List index out of bounds (" + std::to_string(index) + ")");
+  }
 };
 
 }  // namespace tovik

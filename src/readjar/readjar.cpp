@@ -145,7 +145,7 @@ void TZipFile::ReadDirectory(std::int64_t offset, std::size_t size) {
 
 std::span<const std::uint8_t> TZipFile::Record(std::size_t index) const {
   if (index >= records_.size()) {
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw EListError::OutOfBounds(static_cast<std::int64_t>(index));
   }
   return std::span(directory_.get(), directory_size_).subspan(records_[index]);
 }
