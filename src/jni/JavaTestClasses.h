@@ -1,0 +1,20 @@
+// The Java classes of tests/fixtures/java for tests that run Java on the
+// machine's own runtime.
+#pragma once
+
+#include <string>
+
+#include "jni/jni.h"
+
+namespace tovik {
+
+// Compiles the classes with the default runtime's javac into a temporary
+// directory (kept for later test processes while the sources are unchanged)
+// and puts that directory on the runtime's class path, with AWT headless. Must come before the VM
+// is created (the first Java call). Returns the directory; raises when javac fails.
+const std::string& UseJavaTestClasses();
+
+// The text of a Java string.
+std::string JavaText(jobject string);
+
+}  // namespace tovik
