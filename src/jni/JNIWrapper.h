@@ -112,7 +112,8 @@ struct TJavaValue {
 // A method resolved once, callable any number of times.
 class TJavaMethod {
  public:
-  // result_class names the result's class when return_type is jtObject.
+  // result_class names the result's class; it is required when return_type
+  // is jtObject.
   // Raises EJavaMethodNotFound "method " + name + descriptor + " not found.".
   TJavaMethod(const TJavaClass& java_class, std::string_view name, TMethodKind kind,
               TJavaType return_type, const TJavaParams* params = nullptr,
