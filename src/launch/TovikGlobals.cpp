@@ -86,4 +86,11 @@ void ForceExtension(std::string& file_name, std::string_view ext) {
 
 void EnsureTrailingBackslash(std::string& path) { path = IncludeTrailingDelimiter(path); }
 
+bool IsOptionWord(std::string_view argument, PathStyle style) {
+  if (argument.empty()) return false;
+  if (argument[0] == '-') return true;
+  return argument[0] == '/' &&
+         (style == PathStyle::kWindows || argument.find('/', 1) == std::string_view::npos);
+}
+
 }  // namespace tovik

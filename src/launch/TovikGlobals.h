@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/path.h"
 #include "platform/text.h"
 
 namespace tovik {
@@ -36,5 +37,10 @@ void ShowLines(const StringList& lines);
 void ForceExtension(std::string& file_name, std::string_view ext);
 // Appends the path delimiter unless the path already ends with it.
 void EnsureTrailingBackslash(std::string& path);
+
+// Whether a command-line argument is an option: it begins with '-', or with
+// '/'. On POSIX, where '/' also begins every absolute path, a '/' word is an
+// option only when no other '/' follows ("/q" is, "/home/App.class" is not).
+bool IsOptionWord(std::string_view argument, PathStyle style = kNativeStyle);
 
 }  // namespace tovik

@@ -79,6 +79,24 @@ TEST(EnsureTrailingBackslashTest, AppendsTheDelimiterOnce) {
   EXPECT_EQ(path, "/out/");
 }
 
+TEST(IsOptionWordTest, SlashIsAnOptionPrefixUnlessItBeginsAPosixPath) {
+  struct Case {
+    const char* argument;
+    bool on_windows;
+    bool on_posix;
+  };
+  const Case cases[] = {
+      {"-q", true, true},         {"/q", true, true},
+      {"/CLASSPATH", true, true}, {"/home/me/App.class", true, false},
+      {"App", false, false},      {"", false, false},
+      {"-cp", true, true},        {"//x", true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsOptionWord(c.argument, PathStyle::kWindows), c.on_windows) << c.argument;
+    EXPECT_EQ(IsOptionWord(c.argument, PathStyle::kPosix), c.on_posix) << c.argument;
+  }
+}
+
 TEST(UsageTest, BeginsWithTheBannerAndAlignsDescriptionsInColumn23) {
   ASSERT_EQ(Usage.size(), 24u);
   ASSERT_EQ(Banner.size(), 3u);

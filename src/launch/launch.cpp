@@ -1,7 +1,13 @@
 #include "launch/launch.h"
 
+#include "jni/JavaEnv.h"
 #include "launch/TovikGlobals.h"
+#include "launch/applet.h"
+#include "launch/report.h"
+#include "launch/target.h"
 #include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/process.h"
 #include "runtime/ClassPath.h"
 #include "runtime/JavaRuntime.h"
@@ -41,6 +47,50 @@ bool ApplyOption(const StringList& arguments, std::size_t& index, LaunchArgument
   return true;
 }
 
+// The class a target names when no file of that name can be opened: an
+// archive name as it stands, else the name without ".class". The console is
+// told which file was missing.
+std::string ClassNameOfMissingFile(const std::string& target, bool report) {
+  const std::string ext = LowerCase(ExtractFileExt(target));
+  std::string file_name = target;
+  if (ext != ".zip" && ext != ".jar") ForceExtension(file_name, ".class");
+  const std::string class_name =
+      file_name == target ? target : file_name.substr(0, file_name.size() - 6);
+  if (report) {
+    ShowLines(
+        {"Could not find file " + file_name, "will attempt to launch class " + class_name, ""});
+  }
+  return class_name;
+}
+
+TJavaRuntime& ChooseRuntime(const LaunchArguments& arguments) {
+  TJavaRuntime::SetPreferMicrosoft(arguments.PreferMicrosoft);
+  TJavaRuntime::SetPreferJava11(arguments.PreferJava11);
+  try {
+    return TJavaRuntime::GetDefault();
+  } catch (const EJavaRuntimeNotFound& error) {
+    ShowLines({error.Message()});
+    ExitProgram(1);
+  }
+}
+
+// Runs main and waits for the program's threads. A class the VM cannot load
+// is reported, a class without a static main is tried as an applet, and a
+// main that ended by throwing (the VM has printed why) fails the launch.
+void RunMainOrApplet(TJavaRuntime& runtime, const std::string& main_class,
+                     const StringList& program_args, const std::string& file_name, bool report) {
+  try {
+    const bool completed = runtime.RunMain(main_class, program_args);
+    runtime.WaitForVM();
+    if (!completed) ExitProgram(1);
+  } catch (const EJavaClassNotFound&) {
+    ReportClassNotLoaded(main_class, file_name);
+    ExitProgram(1);
+  } catch (const EJavaMethodNotFound&) {
+    RunAppletOrFail(main_class, report);
+  }
+}
+
 }  // namespace
 
 LaunchArguments ParseLaunchArguments(const StringList& arguments) {
@@ -51,7 +101,7 @@ LaunchArguments ParseLaunchArguments(const StringList& arguments) {
       parsed.ProgramArgs.push_back(argument);
     } else if (argument.empty()) {
       continue;  // as on Windows, where "" forms no argument
-    } else if (argument[0] != '-' && argument[0] != '/') {
+    } else if (!IsOptionWord(argument)) {
       parsed.Target = argument;
     } else if (!ApplyOption(arguments, index, parsed)) {
       break;
@@ -68,8 +118,48 @@ void Launch() {
     ShowUsage();
     return;
   }
-  if (HasConsole() && !arguments.Quiet) ShowLines(Banner);
-  throw Exception("Running Java programs is not available in this build yet");
+  const bool report = HasConsole() && !arguments.Quiet;
+  if (report) ShowLines(Banner);
+
+  std::string target = arguments.Target;
+  if (LowerCase(ExtractFileExt(target)) == ".java") {
+    try {
+      RunSourceFile(target, arguments);
+      return;
+    } catch (const EJavaClassNotFound&) {
+      target.resize(target.size() - 5);
+    }
+  }
+
+  bool found_in_archive = false;
+  std::unique_ptr<TClassFile> class_file;
+  std::string main_class;
+  try {
+    class_file = OpenTarget(target, found_in_archive);
+    main_class = class_file->ThisClassName();
+  } catch (const EFOpenError&) {
+    main_class = ClassNameOfMissingFile(target, report);
+    target.clear();
+  }
+
+  TJavaRuntime& runtime = ChooseRuntime(arguments);
+  runtime.ProcessVMOptions(arguments.VmOptions);
+  std::string root;
+  if (class_file && !found_in_archive) {
+    runtime.AddClassRoot(main_class, target, root);
+    TJavaRuntime::AddArchiveRoot(root);
+  }
+  if (runtime.IsMicrosoft()) SetCurrentDir(root);
+  if (class_file && !class_file->HasMain()) {
+    // The applet has run until its VM ended; trying main now would only
+    // start it a second time.
+    RunAppletOrFail(main_class, report);
+    return;
+  }
+  class_file.reset();
+  runtime.SetExitHook(ExitProgram);
+  if (report) ReportLaunch(main_class);
+  RunMainOrApplet(runtime, main_class, arguments.ProgramArgs, target, report);
 }
 
 void RunProgram() {

@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"-1.1", "App"}, {}, "App", {}, false, true, false},
         ParseCase{{"-11", "-1.2", "App"}, {}, "App", {}, false, false, false},
         ParseCase{{"-Dx=Y", "App", "", "-Dz"}, {"-Dx=Y"}, "App", {"", "-Dz"}, false, false, false},
-        ParseCase{{"", "App"}, {}, "App", {}, false, false, false}));
+        ParseCase{{"", "App"}, {}, "App", {}, false, false, false},
+        ParseCase{
+            {"-q", "/src/App.class", "/q"}, {}, "/src/App.class", {"/q"}, true, false, false}));
 
 TEST(ParseLaunchArgumentsSideEffectsTest, ClassicAndHotspotSetTheRuntimePreference) {
   ParseLaunchArguments({"tovik", "-classic"});

@@ -1,0 +1,16 @@
+// What the launcher tells the user about the class it starts, or fails to.
+#pragma once
+
+#include <string>
+
+namespace tovik {
+
+// The four-line status report: the class, the runtime and its home, the
+// class path, an empty line.
+void ReportLaunch(const std::string& class_name);
+
+// The report for a class the VM cannot find or load; file_name is the class
+// file the class came from, or empty when it was launched by name.
+void ReportClassNotLoaded(const std::string& class_name, const std::string& file_name);
+
+}  // namespace tovik

@@ -1,0 +1,83 @@
+#include "launch/target.h"
+
+#include "launch/TovikGlobals.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/process.h"
+#include "readjar/readjar.h"
+#include "runtime/JUtils.h"
+#include "runtime/JavaRuntime.h"
+
+namespace tovik {
+
+namespace {
+
+std::unique_ptr<TClassFile> ReadClass(Stream& stream) {
+  return std::make_unique<TClassFile>(stream);
+}
+
+std::unique_ptr<TClassFile> ManifestClass(TZipFile& zip) {
+  std::string entry = DotsToSlashes(ReadManifestMainClass(zip));
+  if (entry.empty()) return nullptr;
+  ForceExtension(entry, ".class");
+  auto stream = zip.ExtractByName(entry);
+  return stream ? ReadClass(*stream) : nullptr;
+}
+
+std::unique_ptr<TClassFile> ClassNamedLikeArchive(TZipFile& zip, const std::string& archive_path) {
+  const std::string name = ExtractFileName(archive_path);
+  const std::string wanted = LowerCase(name.substr(0, name.size() - 4));
+  for (std::size_t index = 0; index < zip.Count(); ++index) {
+    const std::string_view entry = zip.Name(index);
+    if (!entry.ends_with(".class")) continue;
+    const std::string path = ToBackslashes(entry.substr(0, entry.size() - 6));
+    if (LowerCase(ExtractFileName(path)) == wanted) return ReadClass(*zip.ExtractEntry(index));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<TClassFile> FindClassInArchive(const std::string& archive_path) {
+  TZipFile zip(archive_path);
+  if (auto found = ManifestClass(zip)) return found;
+  return ClassNamedLikeArchive(zip, archive_path);
+}
+
+std::unique_ptr<TClassFile> OpenTarget(std::string target, bool& found_in_archive) {
+  const std::string ext = ExtractFileExt(target);
+  if (ext == ".zip" || ext == ".jar") {
+    auto found = FindClassInArchive(target);
+    found_in_archive = found != nullptr;
+    if (!found) {
+      ShowLines({"Cannot find any class named " + ChangeFileExt(ExtractFileName(target), ""),
+                 "in archive file: " + target});
+      ExitProgram(1);
+    }
+    TJavaRuntime::AddArchiveRoot(target);
+    return found;
+  }
+  ForceExtension(target, ".class");
+  FileStream file(ExpandFileName(target));
+  return ReadClass(file);
+}
+
+void RunSourceFile(const std::string& source_file, const LaunchArguments& arguments) {
+  TJavaRuntime::SetPreferMicrosoft(arguments.PreferMicrosoft);
+  TJavaRuntime::SetPreferJava11(arguments.PreferJava11);
+  TJavaRuntime& runtime = TJavaRuntime::GetDefault();
+  const std::string package = ReadPackageName(source_file);
+  std::string root;
+  runtime.AddSourceRoot(source_file, root);
+  const std::string name = ExtractFileName(source_file);
+  StringList loader_args = {package + name.substr(0, name.size() - 5), root.empty() ? "." : root};
+  loader_args.insert(loader_args.end(), arguments.ProgramArgs.begin(), arguments.ProgramArgs.end());
+  runtime.ProcessVMOptions(arguments.VmOptions);
+  const std::string loader = ExtractFilePath(ProgramPath()) + kClassLoaderArchive;
+  if (FileExists(loader)) runtime.AddClassPath(loader);
+  const bool completed = runtime.RunMain(kClassLoaderClassName, loader_args);
+  runtime.WaitForVM();
+  if (!completed) ExitProgram(1);
+}
+
+}  // namespace tovik

@@ -1,0 +1,164 @@
+// What the user sees of the launchers on a desktop: an applet in its own
+// frame, and the windowed launcher's message boxes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/display.h"
+#include "support/java_workspace.h"
+#include "support/process.h"
+
+namespace tovik::test_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An applet without a static main; once started it waits for a file named
+// "stop" in the current directory and then ends the process with code 5.
+constexpr char kApplet[] = R"java(import java.applet.Applet;
+import java.awt.Label;
+import java.io.File;
+public class Hi extends Applet {
+  public void init() { add(new Label("Hello from an applet")); }
+  public void start() {
+    System.out.println("started");
+    Thread watcher = new Thread(() -> {
+      while (!new File("stop").exists()) {
+        try { Thread.sleep(50); } catch (InterruptedException e) { return; }
+      }
+      System.exit(5);
+    });
+    watcher.setDaemon(true);
+    watcher.start();
+  }
+}
+)java";
+
+#define REQUIRE_DISPLAY(display)                                           \
+  if (!(display).Available()) {                                            \
+    if (std::getenv("CI") != nullptr) FAIL() << "Xvfb and xdotool needed"; \
+    GTEST_SKIP() << "Xvfb or xdotool not installed";                       \
+  }
+
+class AppletTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ws_.Write("Hi.java", kApplet);
+    ws_.Compile({"Hi.java"});
+  }
+  ProcessOptions Options() const {
+    return {.dir = ws_.Path(), .env = {{"DISPLAY", display_.Name()}, {"CLASSPATH", ""}}};
+  }
+  // Waits for the applet's frame and photographs it.
+  void ExpectFrameOnScreen(const std::string& screenshot) {
+    ASSERT_FALSE(display_.FindWindow("Applet: Hi", 30000).empty()) << "no applet frame";
+    ASSERT_TRUE(display_.Screenshot(ArtifactPath(screenshot)));
+    EXPECT_GT(display_.ColourCount(ArtifactPath(screenshot)), 1) << "nothing painted";
+  }
+
+  JavaWorkspace ws_;
+  VirtualDisplay display_;
+};
+
+TEST_F(AppletTest, AppletRunsInAFrameUntilItExits) {
+  REQUIRE_DISPLAY(display_);
+  Process tovik(ToolPath("tovik"), {"Hi.class"}, Options());
+  ExpectFrameOnScreen("applet_frame.png");
+  ASSERT_TRUE(tovik.Running());
+  ws_.Write("stop", "");
+  const ProcessResult result = tovik.Wait();
+  EXPECT_EQ(result.exit_code, 5) << result.err;
+  const auto lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 11u) << result.out;
+  EXPECT_EQ(lines[3], "launching class Hi");
+  EXPECT_EQ(lines[5].rfind("with classpath: " + ws_.Path(), 0), 0u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 7, lines.end()),
+            (std::vector<std::string>{"started", "no main method specified",
+                                      "Running applet in Standalone Frame.",
+                                      "Close the window via Ctrl-C in the console"}));
+}
+
+TEST_F(AppletTest, AppletEndsWhenStoppedFromOutside) {
+  REQUIRE_DISPLAY(display_);
+  Process tovik(ToolPath("tovik"), {"-q", "Hi"}, Options());
+  ExpectFrameOnScreen("applet_frame_quiet.png");
+  ASSERT_TRUE(tovik.Running());
+  tovik.Terminate();
+  const ProcessResult result = tovik.Wait();
+  EXPECT_NE(result.exit_code, 0);
+  EXPECT_EQ(result.out,
+            "started\nno main method specified\nRunning applet in Standalone Frame.\n"
+            "Close the window via Ctrl-C in the console\n");
+}
+
+// The windowed launcher shows each message group as one box and writes
+// nothing to standard output; without a display the box's text goes to
+// standard error, where the test can read it exactly.
+struct WindowedCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exit_code;
+  const char* shown;  // the box's lines, after the caption line
+};
+
+class WindowedMessageTest : public ::testing::TestWithParam<WindowedCase> {
+ protected:
+  void SetUp() override {
+    ws_.Write("Tool.java", "public class Tool { void main(String[] a) {} }");
+    ws_.Write("src/com/acme/App.java",
+              "package com.acme; public class App { public static void main(String[] a) {} }");
+    ws_.Compile({"Tool.java", "src/com/acme/App.java"});
+    ws_.Write("empty/readme.txt", "");
+    ws_.Jar("empty.jar", "empty", {"readme.txt"});
+    ws_.Write("Empty.class", "");
+  }
+  JavaWorkspace ws_;
+};
+
+TEST_P(WindowedMessageTest, EveryMessageIsOneBoxAndNothingReachesStandardOutput) {
+  const WindowedCase& c = GetParam();
+  const ProcessResult result =
+      RunProcess(ToolPath("tovikw"), c.args, "",
+                 {.dir = ws_.Path(), .env = {{"DISPLAY", ""}, {"CLASSPATH", ""}}});
+  EXPECT_EQ(result.exit_code, c.exit_code);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, std::string("Tovik Java Launcher:\n") + c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowedMessageTest,
+    ::testing::Values(
+        WindowedCase{"neither",
+                     {"Tool.class"},
+                     1,
+                     "Class Tool is not an applet and has no\n"
+                     "public static void main(String[] args) method defined.\n"},
+        WindowedCase{"missing", {"com.acme.Missing"}, 1, "Class com.acme.Missing not found.\n"},
+        WindowedCase{"archive",
+                     {"empty.jar"},
+                     1,
+                     "Cannot find any class named empty\nin archive file: empty.jar\n"},
+        WindowedCase{"bad_class",
+                     {"Empty.class"},
+                     1,
+                     "Unexpected Error Occurred\npremature end of file reached\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(WindowedLauncherDialogTest, AFailureIsShownInADialogWithTheLaunchersCaption) {
+  VirtualDisplay display;
+  REQUIRE_DISPLAY(display);
+  JavaWorkspace ws;
+  Process tovikw(ToolPath("tovikw"), {"com.acme.Missing"},
+                 {.dir = ws.Path(), .env = {{"DISPLAY", display.Name()}, {"CLASSPATH", ""}}});
+  const std::string window = display.FindWindow("Tovik Java Launcher", 30000);
+  ASSERT_FALSE(window.empty()) << "no dialog";
+  EXPECT_TRUE(display.Screenshot(ArtifactPath("tovikw_class_not_found.png")));
+  display.PressReturn(window);
+  const ProcessResult result = tovikw.Wait();
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "");
+}
+
+}  // namespace
+}  // namespace tovik::test_support

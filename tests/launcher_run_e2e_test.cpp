@@ -1,0 +1,324 @@
+// The launcher runs real Java programs on the machine's JDK, started as a
+// user starts it: class files, archives, class names and source files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "support/java_workspace.h"
+#include "support/process.h"
+
+namespace tovik::test_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Prints its arguments and its class path, one entry a line.
+constexpr char kApp[] = R"java(package com.acme;
+public class App {
+  public static void main(String[] args) {
+    System.out.println("args=" + String.join("|", args) + " (" + args.length + ")");
+    for (String entry : System.getProperty("java.class.path").split(":")) {
+      System.out.println("cp " + entry);
+    }
+  }
+}
+)java";
+
+constexpr char kHello[] = R"java(public class Hello {
+  public static void main(String[] args) {
+    System.out.println("hello from " + System.getProperty("user.dir") + " " + args.length);
+  }
+}
+)java";
+
+class LauncherRunTest : public ::testing::Test {
+ protected:
+  ProcessResult Tovik(const std::vector<std::string>& args, const std::string& dir = "",
+                      std::vector<std::pair<std::string, std::string>> env = {}) const {
+    env.emplace_back("XDG_CACHE_HOME", ws_.Path("cache"));
+    env.emplace_back("CLASSPATH", "");
+    env.emplace_back("JARS_DIR", "");
+    return RunProcess(ToolPath("tovik"), args, "",
+                      {.dir = dir.empty() ? ws_.Path() : dir, .env = env});
+  }
+  // The lines a run printed that begin with prefix.
+  static std::vector<std::string> LinesStartingWith(const std::string& out,
+                                                    const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& line : Lines(out)) {
+      if (line.rfind(prefix, 0) == 0) found.push_back(line.substr(prefix.size()));
+    }
+    return found;
+  }
+
+  JavaWorkspace ws_;
+};
+
+TEST_F(LauncherRunTest, ClassFileInItsPackageRunsWithItsRootAndArchivesFirst) {
+  ws_.Write("src/com/acme/App.java", kApp);
+  ws_.Compile({"src/com/acme/App.java"}, "src");
+  for (const char* jar : {"src/beside.jar", "src/lib/in-lib.zip", "src/libs/in-libs.jar"}) {
+    ws_.Write(jar, "");
+  }
+  const ProcessResult result = Tovik({"-q", ws_.Path("src/com/acme/App.class"), "a", "", "-q"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const auto lines = Lines(result.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "args=a||-q (3)");
+  const auto class_path = LinesStartingWith(result.out, "cp ");
+  ASSERT_GE(class_path.size(), 4u);
+  EXPECT_EQ(class_path[0], ws_.Path("src"));
+  EXPECT_EQ(std::vector<std::string>(class_path.begin() + 1, class_path.begin() + 4),
+            (std::vector<std::string>{ws_.Path("src/beside.jar"), ws_.Path("src/lib/in-lib.zip"),
+                                      ws_.Path("src/libs/in-libs.jar")}));
+}
+
+TEST_F(LauncherRunTest, ClassFileOffItsPackagePathFails) {
+  ws_.Write("src/com/acme/App.java", kApp);
+  ws_.Compile({"src/com/acme/App.java"}, "src");
+  ws_.Copy("src/com/acme/App.class", "other/App.class");
+  const ProcessResult result = Tovik({"-q", "other/App.class"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out,
+            "File " + ws_.Path("other/App.class") + " should be on relative path com/acme\n");
+}
+
+TEST_F(LauncherRunTest, ClassWithoutPackageRunsInItsDirectoryUnderEveryName) {
+  ws_.Write("dir/Hello.java", kHello);
+  ws_.Compile({"dir/Hello.java"}, "dir");
+  for (const char* target : {"Hello", "Hello.", "Hello.class"}) {
+    const ProcessResult result = Tovik({"-q", target, "x"}, ws_.Path("dir"));
+    EXPECT_EQ(result.exit_code, 0) << target << result.err;
+    EXPECT_EQ(result.out, "hello from " + ws_.Path("dir") + " 1\n") << target;
+  }
+  const ProcessResult from_above = Tovik({"-q", "dir/Hello.class"});
+  EXPECT_EQ(from_above.out, "hello from " + ws_.Path("dir") + " 0\n");
+}
+
+TEST_F(LauncherRunTest, ClassByNameFromTheClassPathVariableTellsWhichFileWasMissing) {
+  ws_.Write("classes/com/acme/App.java", kApp);
+  ws_.Compile({"classes/com/acme/App.java"}, "classes");
+  const ProcessResult result =
+      Tovik({"com.acme.App", "z"}, "", {{"CLASSPATH", ws_.Path("classes")}});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const auto lines = Lines(result.out);
+  ASSERT_GE(lines.size(), 11u);
+  EXPECT_EQ(lines[2], "");  // the banner's empty line
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 6),
+            (std::vector<std::string>{"Could not find file com.acme.App.class",
+                                      "will attempt to launch class com.acme.App", ""}));
+  EXPECT_EQ(lines[6], "launching class com.acme.App");
+  EXPECT_EQ(lines[7].rfind("using the Sun java 1.2 ", 0), 0u) << lines[7];
+  EXPECT_NE(lines[7].find(" VM in: /"), std::string::npos) << lines[7];
+  EXPECT_EQ(lines[8].rfind("with classpath: " + ws_.Path() + ":" + ws_.Path("classes") + ":", 0),
+            0u)
+      << lines[8];
+  EXPECT_EQ(lines[9], "");
+  EXPECT_EQ(lines[10], "args=z (1)");
+}
+
+TEST_F(LauncherRunTest, QuietPrintsNothingBeforeTheProgram) {
+  ws_.Write("Hello.java", kHello);
+  ws_.Compile({"Hello.java"});
+  const ProcessResult result = Tovik({"-q", "Hello"});
+  EXPECT_EQ(result.out, "hello from " + ws_.Path() + " 0\n");
+  EXPECT_EQ(result.err, "");
+}
+
+// An archive app.jar holding com/acme/App and the decoy class named like
+// the archive; with or without a manifest naming com.acme.App.
+class LauncherArchiveTest : public LauncherRunTest {
+ protected:
+  void SetUp() override {
+    ws_.Write("build/com/acme/App.java", kApp);
+    ws_.Write("build/org/x/MyApp.java",
+              "package org.x; public class MyApp { public static void main(String[] a) {"
+              " System.out.println(\"decoy\"); } }");
+    ws_.Compile({"build/com/acme/App.java", "build/org/x/MyApp.java"}, "build");
+  }
+};
+
+TEST_F(LauncherArchiveTest, ManifestMainClassWinsOverTheArchiveNameMatch) {
+  ws_.Jar("dist/myapp.jar", "build", {"com/acme/App.class", "org/x/MyApp.class"}, "com.acme.App");
+  ws_.Write("dist/lib/dep.jar", "");
+  const ProcessResult result = Tovik({"-q", "dist/myapp.jar", "1"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const auto class_path = LinesStartingWith(result.out, "cp ");
+  ASSERT_GE(class_path.size(), 3u);
+  EXPECT_EQ(Lines(result.out)[0], "args=1 (1)");
+  // The archive root is registered before the class path exists, so the
+  // current directory, added last when it is built, comes first.
+  EXPECT_EQ(std::vector<std::string>(class_path.begin(), class_path.begin() + 3),
+            (std::vector<std::string>{ws_.Path(), ws_.Path("dist/myapp.jar"),
+                                      ws_.Path("dist/lib/dep.jar")}));
+}
+
+TEST_F(LauncherArchiveTest, WithoutManifestTheClassNamedLikeTheArchiveRuns) {
+  ws_.Jar("dist/MYAPP.jar", "build", {"com/acme/App.class", "org/x/MyApp.class"});
+  const ProcessResult result = Tovik({"-q", "dist/MYAPP.jar"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "decoy\n");
+}
+
+TEST_F(LauncherArchiveTest, ArchiveWithNeitherFailsWithTwoLines) {
+  ws_.Jar("dist/other.jar", "build", {"com/acme/App.class"});
+  const ProcessResult result = Tovik({"-q", "dist/other.jar"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "Cannot find any class named other\nin archive file: dist/other.jar\n");
+}
+
+TEST_F(LauncherArchiveTest, UpperCaseExtensionIsAClassName) {
+  ws_.Jar("APP.JAR", "build", {"com/acme/App.class"}, "com.acme.App");
+  const ProcessResult result = Tovik({"APP.JAR"});
+  EXPECT_EQ(result.exit_code, 1);
+  const auto lines = Lines(result.out);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[3], "Could not find file APP.JAR");
+  EXPECT_EQ(lines[4], "will attempt to launch class APP.JAR");
+  EXPECT_EQ(lines.back(), "Class APP.JAR not found.");
+}
+
+struct ExitCase {
+  const char* name;
+  const char* body;  // of main
+  int exit_code;
+  const char* out;
+  const char* err_start;
+};
+
+class LauncherExitTest : public LauncherRunTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(LauncherExitTest, TheProgramDecidesTheExitCode) {
+  const ExitCase& c = GetParam();
+  ws_.Write("P.java", std::string("public class P { public static void main(String[] a) throws "
+                                  "Exception {") +
+                          c.body + "} }");
+  ws_.Compile({"P.java"});
+  const auto started = std::chrono::steady_clock::now();
+  const ProcessResult result = Tovik({"-q", "P"});
+  EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err.rfind(c.err_start, 0), 0u) << result.err;
+  if (std::string(c.name) == "thread") {
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherExitTest,
+    ::testing::Values(
+        ExitCase{"exit", "System.out.println(\"x\"); System.exit(3);", 3, "x\n", ""},
+        ExitCase{"throw", "throw new IllegalStateException(\"boom\");", 1, "",
+                 "Exception in thread \"main\" java.lang.IllegalStateException: boom\n\tat "
+                 "P.main(P.java:1)"},
+        ExitCase{"thread",
+                 "new Thread(() -> { try { Thread.sleep(800); } catch (Exception e) {}"
+                 " System.out.println(\"late\"); }).start(); System.out.println(\"main\");",
+                 0, "main\nlate\n", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(LauncherRunTest, ClassWithNeitherMainNorAppletFails) {
+  ws_.Write("com/acme/Tool.java",
+            "package com.acme; public class Tool { void main(String[] a) {} }");
+  ws_.Compile({"com/acme/Tool.java"});
+  const ProcessResult result = Tovik({"-q", "com/acme/Tool.class"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out,
+            "Class com.acme.Tool is not an applet and has no\n"
+            "public static void main(String[] args) method defined.\n");
+}
+
+TEST_F(LauncherRunTest, ClassWhoseSuperclassIsMissingIsReportedWithItsFile) {
+  ws_.Write("Base.java", "public class Base {}");
+  ws_.Write("Child.java",
+            "public class Child extends Base { public static void main(String[] a) {} }");
+  ws_.Compile({"Base.java", "Child.java"});
+  fs::remove(ws_.Path("Base.class"));
+  const ProcessResult result = Tovik({"-q", "Child.class"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out,
+            "Class Child\nin file Child.class cannot be loaded.\n"
+            "Probably a superclass or interface cannot be found.\n");
+}
+
+TEST_F(LauncherRunTest, FileThatIsNotAClassFileIsAnError) {
+  ws_.Write("Bad.class", "this is not a class file");
+  const ProcessResult result = Tovik({"-q", "Bad.class"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "Unexpected Error Occurred\nBad magic number.\n");
+}
+
+// With every Java home hidden in a mount namespace of its own, the launcher
+// finds no runtime.
+TEST_F(LauncherRunTest, NoRuntimeInstalledIsReported) {
+  const std::string script = "mount -t tmpfs tmpfs /usr/lib/jvm || exit 99; exec \"$0\" -q Hello";
+  const ProcessResult result =
+      RunProcess("/usr/bin/unshare", {"--mount", "/bin/sh", "-c", script, ToolPath("tovik")}, "",
+                 {.dir = ws_.Path(), .env = {{"JAVA_HOME", ""}}});
+  if (result.exit_code == 99 || result.err.find("unshare failed") != std::string::npos) {
+    if (std::getenv("CI") != nullptr) FAIL() << "cannot hide the runtimes: " << result.err;
+    GTEST_SKIP() << "no mount namespace here: " << result.err;
+  }
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "MS Java runtime not found\n");
+}
+
+// Source files are compiled in memory by the class loader and cached.
+class LauncherSourceTest : public LauncherRunTest {};
+
+TEST_F(LauncherSourceTest, SourceWithPackageRunsWithItsArguments) {
+  ws_.Write("src/com/acme/App.java", kApp);
+  const ProcessResult result = Tovik({"-q", "src/com/acme/App.java", "a", "b c"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Lines(result.out).at(0), "args=a|b c (2)");
+}
+
+TEST_F(LauncherSourceTest, SourceWithoutPackageRunsInItsDirectoryAndIsCompiledOnce) {
+  ws_.Write("dir/Hello.java", kHello);
+  const ProcessResult first = Tovik({"-q", "dir/Hello.java", "1", "2"});
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(first.out, "hello from " + ws_.Path("dir") + " 2\n");
+
+  std::vector<fs::path> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(ws_.Path("cache"))) {
+    if (entry.path().filename() == "sources") entries.push_back(entry.path());
+  }
+  ASSERT_EQ(entries.size(), 1u) << "no cache entry written";
+  const auto written = fs::last_write_time(entries[0]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const ProcessResult second = Tovik({"-q", "dir/Hello.java"});
+  EXPECT_EQ(second.out, "hello from " + ws_.Path("dir") + " 0\n");
+  EXPECT_EQ(fs::last_write_time(entries[0]), written) << "compiled again";
+
+  ws_.Write("dir/Hello.java", std::string(kHello) + "// changed\n");
+  Tovik({"-q", "dir/Hello.java"});
+  EXPECT_NE(fs::last_write_time(entries[0]), written) << "a changed source was not compiled";
+}
+
+TEST_F(LauncherSourceTest, CompileErrorIsShownAsTheCompilerShowsIt) {
+  ws_.Write("Broken.java", "public class Broken {\n  int x = \"s\";\n}\n");
+  const ProcessResult result = Tovik({"-q", "Broken.java"});
+  EXPECT_NE(result.exit_code, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("Broken.java:2: error: incompatible types"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("1 error"), std::string::npos) << result.err;
+}
+
+TEST_F(LauncherSourceTest, WithoutTheClassLoaderTheSourceNameIsTriedAsAClass) {
+  const std::string bin = ws_.Path("bin");
+  fs::create_directories(bin);
+  fs::copy_file(ToolPath("tovik"), bin + "/tovik");
+  ws_.Write("Hello.java", kHello);
+  ws_.Compile({"Hello.java"});
+  const ProcessResult result =
+      RunProcess(bin + "/tovik", {"-q", "Hello.java", "a"}, "", {.dir = ws_.Path(), .env = {}});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "hello from " + ws_.Path() + " 1\n");
+}
+
+}  // namespace
+}  // namespace tovik::test_support
