@@ -1,0 +1,35 @@
+#include "compile/JikesEngine.h"
+
+#include <bit>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/module.h"
+#include "runtime/JUtils.h"
+
+namespace tovik {
+
+JikesMainFunction LoadJikesEngine() {
+  const std::string library_path = SearchPathFor(LibraryFileName("jikes"));
+  if (library_path.empty()) return nullptr;
+  const ModuleHandle library = LoadModule(library_path);
+  if (library == nullptr) return nullptr;
+  return std::bit_cast<JikesMainFunction>(ResolveSymbol(library, "mainImpl"));
+}
+
+void PrintJikesCredit() {
+  WriteLine("The Jikes compilation engine is (c) 1997-2001 International Business Machines Corp.");
+  WriteLine("For more information about Jikes, please visit the following URL:");
+  WriteLine("https://jikes.sourceforge.net/");
+}
+
+TArgumentVector::TArgumentVector(StringList texts)
+    : texts_(std::move(texts)), pointers_(ListToPCharArray(&texts_)) {}
+
+TArgumentVector BuildArgumentVector(const StringList& arguments) {
+  StringList texts = {ProgramPath()};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  return TArgumentVector(std::move(texts));
+}
+
+}  // namespace tovik

@@ -1,0 +1,109 @@
+#include "compile/SourceSelection.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "launch/TovikGlobals.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "runtime/JUtils.h"
+#include "runtime/JavaRuntime.h"
+
+namespace tovik {
+
+namespace {
+
+constexpr char kSourceExt[] = ".java";
+
+bool IsPattern(const std::string& argument) {
+  return argument.find_first_of("*?") != std::string::npos;
+}
+
+// A file's age; none, older than every real age, for a missing file or a
+// directory.
+std::optional<std::int64_t> AgeOfFile(const std::string& path) {
+  if (!FileExists(path)) return std::nullopt;
+  return FileAge(path);
+}
+
+std::string ClassFileOf(const std::string& source, const std::string& output_directory) {
+  const std::string beside = source.substr(0, source.size() - 4) + "class";
+  if (output_directory.empty()) return beside;
+  std::string dir = output_directory;
+  EnsureTrailingBackslash(dir);
+  return dir + ToBackslashes(ReadPackageName(source)) + ExtractFileName(beside);
+}
+
+}  // namespace
+
+TSourceSelection::TSourceSelection(bool force_recompile, std::string output_directory)
+    : force_recompile_(force_recompile), output_directory_(std::move(output_directory)) {}
+
+void TSourceSelection::ExpandArgument(std::string argument) {
+  if (IsPattern(argument)) {
+    ForceExtension(argument, kSourceExt);
+    const std::string dir = ExtractFilePath(argument);
+    bool found = false;
+    for (const auto& entry : FindEntries(argument)) {
+      if (!entry.IsOrdinaryFile()) continue;
+      found = true;
+      ConsiderSource(dir + entry.name);
+    }
+    if (!found) WriteLine("No file found matching " + argument);
+    return;
+  }
+  std::string full = ExpandFileName(argument);
+  if (DirectoryExists(full)) {
+    ScanDirectory(full);
+    return;
+  }
+  ForceExtension(full, kSourceExt);
+  for (const auto& entry : FindEntries(full)) {
+    if (entry.IsOrdinaryFile()) {
+      ConsiderSource(ExtractFilePath(full) + entry.name);
+      return;
+    }
+  }
+}
+
+void TSourceSelection::ScanDirectory(std::string directory) {
+  EnsureTrailingBackslash(directory);
+  for (const auto& entry : FindEntries(directory + "*")) {
+    if (entry.hidden || entry.system) continue;
+    if (entry.directory) {
+      if (!entry.name.starts_with('.')) ScanDirectory(directory + entry.name);
+    } else if (LowerCase(ExtractFileExt(entry.name)) == kSourceExt) {
+      ConsiderSource(directory + entry.name);
+    }
+  }
+}
+
+void TSourceSelection::ConsiderSource(const std::string& path) {
+  if (path.empty()) return;
+  if (force_recompile_ || IsSourceOutOfDate(path, output_directory_)) {
+    queue_.insert(ExpandFileName(path));
+  }
+  sources_examined_ = true;
+}
+
+bool IsSourceOutOfDate(const std::string& source, const std::string& output_directory) {
+  return AgeOfFile(source) > AgeOfFile(ClassFileOf(source, output_directory));
+}
+
+void CheckQueuedSources(TJavaRuntime& runtime, TSortedFileList& queue) {
+  for (auto source = queue.begin(); source != queue.end();) {
+    try {
+      std::string root;
+      runtime.AddSourceRoot(*source, root);
+      ++source;
+    } catch (const EClasspathException& error) {
+      WriteLine("Warning: Ignoring source file " + *source);
+      WriteLine(error.Message());
+      WriteLine("");
+      source = queue.erase(source);
+    }
+  }
+}
+
+}  // namespace tovik

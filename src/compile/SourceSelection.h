@@ -1,0 +1,57 @@
+// Which Java sources of the file arguments need compiling: the walk of
+// directories and patterns, the file age test, and the check of each queued
+// source against the package it declares.
+#pragma once
+
+#include <string>
+
+#include "compile/SortedFileList.h"
+
+namespace tovik {
+
+class TJavaRuntime;
+
+class TSourceSelection {
+ public:
+  // force_recompile queues every source found; output_directory (empty, or
+  // ending in the path delimiter) is where class files are looked for.
+  TSourceSelection(bool force_recompile, std::string output_directory);
+
+  // Queues the out-of-date sources one file argument names: a wildcard
+  // pattern (searched with ".java" forced onto it), a directory (its whole
+  // tree), or a source file (".java" forced onto its name). A pattern that
+  // matches nothing is reported; a missing file is skipped silently.
+  void ExpandArgument(std::string argument);
+  // Walks the tree depth-first, skipping hidden entries and every directory
+  // whose name begins with '.'; a file whose extension is ".java" in any
+  // letter case is a source.
+  void ScanDirectory(std::string directory);
+  // Queues the source unless its class file is up to date.
+  void ConsiderSource(const std::string& path);
+
+  // Whether any source file was tested at all.
+  bool SourcesExamined() const { return sources_examined_; }
+  // Full paths of the sources to compile.
+  TSortedFileList& Queue() { return queue_; }
+
+ private:
+  bool force_recompile_;
+  std::string output_directory_;
+  bool sources_examined_ = false;
+  TSortedFileList queue_;
+};
+
+// Whether the source was modified after its class file (or the class file is
+// missing). The class file is the source's name with "class" in place of
+// "java", beside the source, or with an output directory below it in the
+// source's package path. Ages are compared at the file system's full
+// resolution. Raises the platform's file errors when the source cannot be
+// read for its package.
+bool IsSourceOutOfDate(const std::string& source, const std::string& output_directory);
+
+// Adds each queued source's root directory to the runtime's class path. A
+// source whose directory does not end in its package path is reported with
+// a warning and dropped from the queue.
+void CheckQueuedSources(TJavaRuntime& runtime, TSortedFileList& queue);
+
+}  // namespace tovik

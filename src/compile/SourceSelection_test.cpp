@@ -1,0 +1,105 @@
+#include "compile/SourceSelection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/path.h"
+#include "platform/text.h"
+#include "support/scratch_dir.h"
+
+namespace tovik {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::microseconds;
+
+class SourceSelectionTest : public testing::Test {
+ protected:
+  // Writes the file with the modification time base + offset.
+  std::string Make(const std::string& name, microseconds offset,
+                   const std::string& text = "class Foo {}\n") const {
+    const fs::path path = dir_ / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    fs::last_write_time(path, base_ + offset);
+    return path.string();
+  }
+  std::string Dir() const { return IncludeTrailingDelimiter(dir_.string()); }
+
+  test_support::ScratchDir scratch_{"tovik_compile"};
+  const fs::path& dir_ = scratch_.Path();
+  const fs::file_time_type base_ = fs::file_time_type::clock::now() - std::chrono::hours(1);
+};
+
+TEST_F(SourceSelectionTest, ASourceIsOutOfDateWhenStrictlyNewerThanItsClassFile) {
+  struct Case {
+    const char* what;
+    microseconds class_offset;  // against the source's time
+    bool out_of_date;
+  };
+  for (const Case& c : {Case{"same time", microseconds(0), false},
+                        Case{"class a microsecond older", microseconds(-1), true},
+                        Case{"class a microsecond newer", microseconds(1), false},
+                        Case{"class an hour older", -std::chrono::hours(1), true}}) {
+    const std::string source = Make("Foo.java", microseconds(0));
+    Make("Foo.class", c.class_offset);
+    EXPECT_EQ(IsSourceOutOfDate(source, ""), c.out_of_date) << c.what;
+  }
+}
+
+TEST_F(SourceSelectionTest, AMissingClassFileOrADirectoryInItsPlaceIsOutOfDate) {
+  const std::string source = Make("Foo.java", microseconds(0));
+  EXPECT_TRUE(IsSourceOutOfDate(source, ""));
+  fs::create_directory(dir_ / "Foo.class");
+  EXPECT_TRUE(IsSourceOutOfDate(source, ""));
+  EXPECT_FALSE(IsSourceOutOfDate(Dir() + "Missing.java", ""));
+}
+
+TEST_F(SourceSelectionTest, WithAnOutputDirectoryTheClassFileIsInItsPackageBelowIt) {
+  const std::string source =
+      Make("src/Foo.java", microseconds(0), "/* package x; */\npackage a.b;\nclass Foo {}\n");
+  Make("src/Foo.class", microseconds(1));
+  const std::string out = Dir() + "out" + PathDelimiter();
+  EXPECT_TRUE(IsSourceOutOfDate(source, out));
+  Make("out/a/b/Foo.class", microseconds(1));
+  EXPECT_FALSE(IsSourceOutOfDate(source, out));
+  EXPECT_FALSE(IsSourceOutOfDate(source, Dir() + "out"));  // the delimiter is added
+}
+
+TEST_F(SourceSelectionTest, AWalkQueuesOutOfDateSourcesOnceInOrderAndForceQueuesAll) {
+  Make("b/B.java", microseconds(0));
+  Make("b/B.class", microseconds(0));
+  Make("a/Z.JAVA", microseconds(0));
+  Make("a/A.java", microseconds(0));
+  Make("a/.Hidden.java", microseconds(0));
+  Make(".dot/D.java", microseconds(0));
+  Make("a/notes.txt", microseconds(0));
+
+  TSourceSelection selection(false, "");
+  selection.ExpandArgument(dir_.string());
+  selection.ExpandArgument(Dir() + "a/A");
+  EXPECT_TRUE(selection.SourcesExamined());
+  EXPECT_EQ(StringList(selection.Queue().begin(), selection.Queue().end()),
+            (StringList{Dir() + "a/A.java", Dir() + "a/Z.JAVA"}));
+
+  TSourceSelection forced(true, "");
+  forced.ExpandArgument(dir_.string());
+  EXPECT_EQ(forced.Queue().size(), 3u);
+}
+
+TEST_F(SourceSelectionTest, ArgumentsThatNameNoSourceExamineNothing) {
+  fs::create_directories(dir_ / "empty/sub");
+  Make("Foo.class", microseconds(0));
+  TSourceSelection selection(true, "");
+  for (const char* argument : {"empty", "Foo.class", "Missing", ".dot"}) {
+    selection.ExpandArgument(Dir() + argument);
+  }
+  EXPECT_FALSE(selection.SourcesExamined());
+  EXPECT_TRUE(selection.Queue().empty());
+}
+
+}  // namespace
+}  // namespace tovik

@@ -1,0 +1,419 @@
+// The compile utility tovikc run as a user runs it: on the machine's JDK, on
+// the stand-in compiler engine, and on the stand-in VM where what the VM was
+// given must be seen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include "support/java_workspace.h"
+#include "support/process.h"
+
+namespace tovik::test_support {
+namespace {
+
+namespace fs = std::filesystem;
+using Env = std::vector<std::pair<std::string, std::string>>;
+using Texts = std::vector<std::string>;
+
+const Texts kBanner = {
+    "TovikC Java compilation utility, version 0.53",
+    "Copyright (c) 1998-2001 the Tovik developers, all rights reserved",
+    "Suggestions and feedback are welcome at tovik@quendle.com",
+    "",
+};
+const Texts kCredit = {
+    "The Jikes compilation engine is (c) 1997-2001 International Business Machines Corp.",
+    "For more information about Jikes, please visit the following URL:",
+    "https://jikes.sourceforge.net/",
+};
+constexpr char kUpToDate[] = "No files are out of date. (Use -f option to force recompile.)";
+
+std::string Fixture(const std::string& relative) {
+  return std::string(TOVIK_BUILD_DIR) + "/tests/fixtures/" + relative;
+}
+
+Texts ReadLines(const std::string& path) {
+  std::ifstream in(path);
+  Texts lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The environment with the variable set to the value, replacing it.
+Env With(Env env, const std::string& name, const std::string& value) {
+  std::erase_if(env, [&](const auto& entry) { return entry.first == name; });
+  env.emplace_back(name, value);
+  return env;
+}
+
+Texts Concat(std::initializer_list<Texts> parts) {
+  Texts all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class CompileTest : public testing::Test {
+ protected:
+  ProcessResult Tovikc(const Texts& args, Env env = {}, const std::string& input = "") const {
+    env = With(With(std::move(env), "CLASSPATH", ""), "JARS_DIR", "");
+    return RunProcess(ToolPath("tovikc"), args, input, {.dir = ws_.Path(), .env = env});
+  }
+  // The output after the banner, which every run shows first.
+  static Texts Body(const ProcessResult& result) {
+    const Texts lines = Lines(result.out);
+    EXPECT_GE(lines.size(), kBanner.size()) << result.out;
+    if (lines.size() < kBanner.size()) return {};
+    EXPECT_EQ(Texts(lines.begin(), lines.begin() + kBanner.size()), kBanner);
+    return Texts(lines.begin() + kBanner.size(), lines.end());
+  }
+  std::string Source(const std::string& relative, const std::string& package) const {
+    const std::string name = fs::path(relative).stem().string();
+    return ws_.Write(relative, (package.empty() ? "" : "package " + package + ";\n") +
+                                   "public class " + name + " {}\n");
+  }
+
+  JavaWorkspace ws_;
+};
+
+// Runs on the machine's JDK.
+class JdkCompileTest : public CompileTest {
+ protected:
+  void WriteTree() const {
+    ws_.Write("src/a/A.java",
+              "package a;\npublic class A { public static int one() { return 1; } }\n");
+    ws_.Write("src/a/b/B.java", "package a.b;\npublic class B { int x = a.A.one(); }\n");
+    ws_.Write("src/a/b/C.java", "package a.b;\npublic class C extends B {}\n");
+  }
+  fs::file_time_type Age(const std::string& relative) const {
+    return fs::last_write_time(ws_.Path(relative));
+  }
+};
+
+TEST_F(JdkCompileTest, CompilesWhatIsOutOfDateAndOnlyThat) {
+  WriteTree();
+  ProcessResult result = Tovikc({"src"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Body(result), Texts{"Compiling 3 file(s)"});
+  for (const char* name : {"src/a/A.class", "src/a/b/B.class", "src/a/b/C.class"}) {
+    EXPECT_TRUE(fs::exists(ws_.Path(name))) << name;
+  }
+
+  result = Tovikc({"src"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Body(result), Texts{kUpToDate});
+
+  // A source saved a millisecond after its class file is out of date.
+  const auto c_class_age = Age("src/a/b/C.class");
+  fs::last_write_time(ws_.Path("src/a/b/B.java"),
+                      Age("src/a/b/B.class") + std::chrono::milliseconds(1));
+  result = Tovikc({"-nojikes", "src"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Body(result), Texts{"Compiling 1 file(s)"});
+  EXPECT_EQ(Age("src/a/b/C.class"), c_class_age);
+
+  result = Tovikc({"-f", "-v", "src"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const Texts body = Body(result);
+  ASSERT_EQ(body.size(), 7u) << result.out;
+  EXPECT_EQ(
+      Texts(body.begin(), body.begin() + 4),
+      (Texts{"Queueing: " + ws_.Path("src/a/A.java"), "Queueing: " + ws_.Path("src/a/b/B.java"),
+             "Queueing: " + ws_.Path("src/a/b/C.java"), ""}));
+  EXPECT_EQ(body[4].rfind("Using Classpath: " + ws_.Path("src") + ":", 0), 0u) << body[4];
+  EXPECT_EQ(Texts(body.begin() + 5, body.end()), (Texts{"", "Compiling 3 file(s)"}));
+}
+
+TEST_F(JdkCompileTest, OutputDirectoryHoldsAndIsSearchedForTheClassFilesByPackage) {
+  WriteTree();
+  ProcessResult result = Tovikc({"-d", "out", "src"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Body(result), Texts{"Compiling 3 file(s)"});
+  for (const char* name : {"out/a/A.class", "out/a/b/B.class", "out/a/b/C.class"}) {
+    EXPECT_TRUE(fs::exists(ws_.Path(name))) << name;
+  }
+  EXPECT_FALSE(fs::exists(ws_.Path("src/a/A.class")));
+
+  // A source without a package makes its directory the current one; the
+  // output directory still means the one the run was started in.
+  Source("src/Top.java", "");
+  result = Tovikc({"-d", "out", "src"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Body(result), Texts{"Compiling 1 file(s)"});
+  EXPECT_TRUE(fs::exists(ws_.Path("out/Top.class")));
+
+  result = Tovikc({"-d", "out", "src"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Body(result), Texts{kUpToDate});
+}
+
+TEST_F(JdkCompileTest, CompileErrorsAreTheCompilersAndFailTheRun) {
+  ws_.Write("src/Broken.java", "public class Broken { int x = ; }\n");
+  const ProcessResult result = Tovikc({"src/Broken"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(Body(result), Texts{"Compiling 1 file(s)"});
+  EXPECT_NE(result.err.find(ws_.Path("src/Broken.java") + ":1: error:"), std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fs::exists(ws_.Path("src/Broken.class")));
+}
+
+// A runtime whose home passes for a JDK (it has bin/javac) but whose class
+// library holds java.base only, as a runtime image built with jlink does.
+TEST_F(JdkCompileTest, ARuntimeWithoutTheCompilerClassesFails) {
+  const std::string home = ws_.Path("jre");
+  const ProcessResult linked =
+      RunProcess("/usr/bin/jlink", {"--add-modules", "java.base", "--output", home});
+  ASSERT_EQ(linked.exit_code, 0) << linked.err;
+  fs::create_symlink(fs::canonical("/usr/bin/javac"), home + "/bin/javac");
+  Source("src/A.java", "");
+
+  const ProcessResult result = Tovikc({"src"}, {{"JAVA_HOME", home}});
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_EQ(Body(result),
+            (Texts{"Compiling 1 file(s)", "Could not find class com.sun.tools.javac.Main"}));
+}
+
+// Runs on the stand-in engine and, where the JDK route is taken, on the
+// stand-in VM, both in a home of their own so that the class path is known
+// exactly: the workspace's source roots and the workspace itself.
+class StandInCompileTest : public CompileTest {
+ protected:
+  StandInCompileTest() {
+    fs::create_directories(home_ + "/lib/server");
+    fs::create_symlink(Fixture("fakevm/java2/bin/classic/libjvm.so"),
+                       home_ + "/lib/server/libjvm.so");
+    ws_.Write("home/bin/javac", "");
+  }
+  Env EngineEnv(const std::string& result = "0", const std::string& library_dir = "engine") const {
+    return {{"JAVA_HOME", home_},
+            {"LD_LIBRARY_PATH", Fixture("fake_jikes/" + library_dir)},
+            {"TOVIK_FAKEJIKES_RECORD", engine_record_},
+            {"TOVIK_FAKEJIKES_RESULT", result},
+            {"TOVIK_FAKEVM_RECORD", vm_record_}};
+  }
+  // The argument vector the engine was called with, null end included.
+  Texts EngineVector() const {
+    Texts lines = ReadLines(engine_record_);
+    if (!lines.empty()) lines.erase(lines.begin());  // the count
+    return lines;
+  }
+  // The sources the engine was given: what follows the class path.
+  Texts EngineSources() const {
+    Texts vector = EngineVector();
+    const auto class_path = std::find(vector.begin(), vector.end(), "-classpath");
+    if (class_path == vector.end() || vector.end() - class_path < 3) return {};
+    return Texts(class_path + 2, vector.end() - 1);
+  }
+  std::string Program() const { return fs::canonical(ToolPath("tovikc")).string(); }
+  Texts EngineBody(int count) const {
+    return Concat({kCredit, {"fake jikes compiled " + std::to_string(count) + " argument(s)"}});
+  }
+
+  const std::string home_ = ws_.Path("home");
+  const std::string engine_record_ = ws_.Path("engine.txt");
+  const std::string vm_record_ = ws_.Path("vm.txt");
+};
+
+TEST_F(StandInCompileTest,
+       TheEngineGetsOptionsClassPathEngineOptionsAndSourcesAndGivesTheExitCode) {
+  Source("src/A.java", "");
+  Source("src/B.java", "");
+  const ProcessResult result =
+      Tovikc({"+E", "-O", "-d", "out", "/G", "-classpath", "lib", "src", "+Pall", "-Xdepend"},
+             EngineEnv("2"));
+  EXPECT_EQ(result.exit_code, 2) << result.err;
+  EXPECT_EQ(Body(result), Concat({{"Compiling 2 file(s)"}, EngineBody(11)}));
+  EXPECT_EQ(EngineVector(),
+            (Texts{Program(), "-O", "-d", ws_.Path("out") + "/", "-g", "-xdepend", "-classpath",
+                   ws_.Path("src") + ":" + ws_.Path() + ":" + ws_.Path("lib"), "+E", "+Pall",
+                   ws_.Path("src/A.java"), ws_.Path("src/B.java"), "(end)"}));
+  EXPECT_FALSE(fs::exists(vm_record_));
+}
+
+TEST_F(StandInCompileTest, ClassPathAndOutputOptionsWithoutAValue) {
+  Source("src/A.java", "");
+  const ProcessResult result = Tovikc({"-cp", "lib", "src/A.java", "-classpath"}, EngineEnv());
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(EngineVector(), (Texts{Program(), "-classpath", ws_.Path("src") + ":" + ws_.Path(),
+                                   ws_.Path("src/A.java"), "(end)"}));
+
+  const ProcessResult last_d = Tovikc({"src/A.java", "-d"}, EngineEnv());
+  EXPECT_EQ(last_d.exit_code, 0) << last_d.err;
+  EXPECT_EQ(EngineVector(),
+            (Texts{Program(), "-d", "-classpath", ws_.Path("src") + ":" + ws_.Path(),
+                   ws_.Path("src/A.java"), "(end)"}));
+}
+
+TEST_F(StandInCompileTest, PauseComesBeforeTheExitWithTheEnginesResult) {
+  Source("src/A.java", "");
+  const ProcessResult result = Tovikc({"-p", "/V", "src"}, EngineEnv("3"), "\n");
+  EXPECT_EQ(result.exit_code, 3) << result.err;
+  const std::string class_path = ws_.Path("src") + ":" + ws_.Path();
+  EXPECT_EQ(Body(result), Concat({{"Queueing: " + ws_.Path("src/A.java"), "",
+                                   "Using Classpath: " + class_path, "", "Compiling 1 file(s)"},
+                                  EngineBody(3),
+                                  {"Press Enter to Continue..."}}));
+}
+
+struct ArgumentCase {
+  const char* what;
+  Texts args;
+  Texts sources;  // relative to the workspace, as queued
+  Texts body;     // the output after the banner when nothing is compiled
+  int exit_code;
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.what; }
+
+class ArgumentTest : public StandInCompileTest, public testing::WithParamInterface<ArgumentCase> {};
+
+TEST_P(ArgumentTest, FileArgumentsQueueTheirSources) {
+  const ArgumentCase& c = GetParam();
+  Source("src/A.java", "");
+  Source("src/B.java", "");
+  Source("src/sub/C.java", "");
+  Source("src/.Hidden.java", "");
+  Source("src/.dot/D.java", "");
+  ws_.Write("src/notes.txt", "");
+  fs::create_directories(ws_.Path("empty/sub"));
+
+  Texts args = c.args;
+  for (auto& arg : args) {
+    if (arg.starts_with("@")) arg = ws_.Path(arg.substr(1));  // a full path
+  }
+  const ProcessResult result = Tovikc(args, EngineEnv());
+  EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+  Texts sources;
+  for (const auto& source : c.sources) sources.push_back(ws_.Path(source));
+  EXPECT_EQ(EngineSources(), sources);
+  const int count = static_cast<int>(c.sources.size());
+  EXPECT_EQ(Body(result), count == 0 ? c.body
+                                     : Concat({{"Compiling " + std::to_string(count) + " file(s)"},
+                                               EngineBody(count + 2)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArgumentTest,
+    testing::Values(
+        ArgumentCase{"a directory is walked, hidden entries left out",
+                     {"src"},
+                     {"src/A.java", "src/B.java", "src/sub/C.java"},
+                     {},
+                     0},
+        ArgumentCase{
+            "a pattern is searched for sources", {"src/*"}, {"src/A.java", "src/B.java"}, {}, 0},
+        ArgumentCase{
+            "a pattern without a match",
+            {"src/*.jav?", "nothing/*"},
+            {},
+            {"No file found matching nothing/*.java", "No file found matching src/*.jav?.java"},
+            1},
+        ArgumentCase{"names with and without the extension, twice, and a missing one",
+                     {"src/B", "src/A.java", "src/Missing", "src/A", "src/B."},
+                     {"src/A.java", "src/B.java"},
+                     {},
+                     0},
+        ArgumentCase{"a full path is a file argument", {"@src/sub"}, {"src/sub/C.java"}, {}, 0},
+        ArgumentCase{"a directory without sources", {"empty"}, {}, {}, 1},
+        ArgumentCase{"hidden files are never found",
+                     {"src/.Hidden.java", "src/.Hid*"},
+                     {},
+                     {"No file found matching src/.Hid*.java"},
+                     1}));
+
+TEST_F(StandInCompileTest, MisplacedSourcesAreWarnedAboutAndLeftOut) {
+  Source("src/x/Foo.java", "a.b");
+  Source("src/a/Good.java", "a");
+  ProcessResult result = Tovikc({"src"}, EngineEnv());
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const std::string foo = ws_.Path("src/x/Foo.java");
+  const Texts warning = {"Warning: Ignoring source file " + foo,
+                         "File " + foo + " should be on relative path a/b", ""};
+  EXPECT_EQ(Body(result), Concat({warning, {"Compiling 1 file(s)"}, EngineBody(3)}));
+  EXPECT_EQ(EngineSources(), Texts{ws_.Path("src/a/Good.java")});
+
+  fs::remove(engine_record_);
+  result = Tovikc({"src/x"}, EngineEnv());
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Body(result), Concat({warning, {"No files to compile."}}));
+  EXPECT_FALSE(fs::exists(engine_record_));
+}
+
+// What the VM of the JDK route is started with and what the compiler gets:
+// the heap limits, the "-J" options, no class path option.
+TEST_F(StandInCompileTest, TheJdkRouteGivesTheVmItsOptionsAndTheCompilerTheSources) {
+  Source("src/A.java", "");
+  for (const auto& [what, args, env] : {
+           std::tuple{"-nojikes in capitals", Texts{"-NOJIKES"}, EngineEnv()},
+           std::tuple{"an engine library without its entry", Texts{},
+                      EngineEnv("0", "without_main")},
+       }) {
+    fs::remove(vm_record_);
+    Texts all = args;
+    all.insert(all.end(), {"-o", "-J-mx64m", "-J", "-Jx", "-J-Dp=Q", "src/A.java"});
+    const ProcessResult result = Tovikc(all, env);
+    EXPECT_EQ(result.exit_code, 0) << what << result.err;
+    EXPECT_EQ(Body(result), Texts{"Compiling 1 file(s)"}) << what;
+    EXPECT_EQ(ReadLines(vm_record_),
+              (Texts{"version 0x00010002",
+                     "option -Djava.class.path=" + ws_.Path("src") + ":" + ws_.Path(),
+                     "option -Dp=Q", "option -Xms16777216", "option -Xmx67108864",
+                     "ignoreUnrecognized 1", "main sun/tools/javac/Main", "arg [-O]",
+                     "arg [" + ws_.Path("src/A.java") + "]", "destroy"}))
+        << what;
+    EXPECT_FALSE(fs::exists(engine_record_)) << what;
+  }
+}
+
+// A Java 1.1 VM calls the exit hook, which pauses; a Java 2 VM ends the
+// process itself.
+TEST_F(StandInCompileTest, TheCompilersExitEndsTheRunWithItsStatus) {
+  Source("src/A.java", "");
+  const Env java2 = With(With(EngineEnv(), "LD_LIBRARY_PATH", ""), "TOVIK_FAKEVM_EXIT", "4");
+  ProcessResult result = Tovikc({"-p", "src"}, java2, "\n");
+  EXPECT_EQ(result.exit_code, 4) << result.err;
+  EXPECT_EQ(Body(result), Texts{"Compiling 1 file(s)"});
+
+  const Env java11 = With(java2, "LD_LIBRARY_PATH", Fixture("fakevm/java11/bin"));
+  result = Tovikc({"-p", "-1", "src"}, java11, "\n");
+  EXPECT_EQ(result.exit_code, 4) << result.err;
+  EXPECT_EQ(Body(result), (Texts{"Compiling 1 file(s)", "Press Enter to Continue..."}));
+}
+
+TEST_F(StandInCompileTest, AFailureEndsTheRunWithItsMessageAlone) {
+  Source("src/A.java", "");
+  const Env env = With(With(EngineEnv(), "LD_LIBRARY_PATH", ""), "TOVIK_FAKEVM_REFUSE", "1");
+  const ProcessResult result = Tovikc({"-p", "src"}, env);
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_EQ(Body(result), (Texts{"Compiling 1 file(s)", "Could not create JVM"}));
+}
+
+TEST_F(CompileTest, WithoutFileArgumentsTheUsageIsShown) {
+  for (const Texts& args : {Texts{}, Texts{"-v", "+E", "-J-mx64m"}}) {
+    const ProcessResult result = Tovikc(args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(result.out.ends_with("operation.")) << "the last line has no line end";
+    EXPECT_EQ(
+        Body(result),
+        (Texts{"", "  Usage: tovikc [-options] arguments",
+               "      Options*:", "         -v:     Extra verbosity",
+               "         -f:     Force recompile (no file age check)",
+               "         -p:     Pause before exiting",
+               "         -1:     compile against java 1.1 if available (1.2 is default)",
+               "         -nojikes : Do not look for the jikes compiler. Use javac.",
+               "   *All regular javac options may be used.",
+               "   *Jikes-specific options such as +E etcetera are available when using jikes.", "",
+               "The arguments may specify source files OR directories.",
+               "Indicating a directory implies a recursive recompile down the hierarchy.",
+               "By default, TovikC will only compile source files that are newer",
+               "than their corresponding .class files.", "",
+               "The most typical usage might be the line:  tovikc .", "",
+               "Requires the Sun JDK 1.1 or higher or the Jikes engine for correct operation."}));
+  }
+}
+
+}  // namespace
+}  // namespace tovik::test_support
