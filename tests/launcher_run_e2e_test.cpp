@@ -220,6 +220,20 @@ INSTANTIATE_TEST_SUITE_P(
                  0, "main\nlate\n", ""}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(LauncherRunTest, StaticInitializerThatThrowsFailsTheProgram) {
+  ws_.Write("Init.java",
+            "public class Init { static { if (true) throw new IllegalStateException(\"init\"); }"
+            " public static void main(String[] a) {} }");
+  ws_.Compile({"Init.java"});
+  const ProcessResult result = Tovik({"-q", "Init"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(
+      result.err.rfind("Exception in thread \"main\" java.lang.ExceptionInInitializerError", 0), 0u)
+      << result.err;
+  EXPECT_NE(result.err.find("IllegalStateException: init"), std::string::npos) << result.err;
+}
+
 TEST_F(LauncherRunTest, ClassWithNeitherMainNorAppletFails) {
   ws_.Write("com/acme/Tool.java",
             "package com.acme; public class Tool { void main(String[] a) {} }");

@@ -13,6 +13,21 @@ jclass string_class = nullptr;
 
 constexpr char kMainDescriptor[] = "([Ljava/lang/String;)V";
 
+// Whether the pending exception is an instance of the class; it stays
+// pending.
+bool PendingExceptionIs(JNIEnv* env, const char* class_name) {
+  const jthrowable pending = jni::ExceptionOccurred(env);
+  if (pending == nullptr) return false;
+  jni::ExceptionClear(env);
+  const jclass type = jni::FindClass(env, class_name);
+  const bool is_instance = type != nullptr && jni::IsInstanceOf(env, pending, type);
+  if (type != nullptr) jni::DeleteLocalRef(env, type);
+  jni::ExceptionClear(env);
+  jni::Throw(env, pending);
+  jni::DeleteLocalRef(env, pending);
+  return is_instance;
+}
+
 }  // namespace
 
 void TJavaVM::DestroyVM() {
@@ -31,7 +46,11 @@ bool TJavaVM::CallMain(const std::string& class_name, const StringList& args) {
   JNIEnv* env = CurrentEnv();
   const jclass main_class = jni::FindClass(env, DotsToSlashes(class_name).c_str());
   if (main_class == nullptr) {
-    ClearPendingException(env, false);
+    // Finding the class initialises it: a static initializer that threw is
+    // the program's own failure, not a missing class.
+    const bool initializer_threw = PendingExceptionIs(env, "java/lang/ExceptionInInitializerError");
+    ClearPendingException(env, initializer_threw);
+    if (initializer_threw) return false;
     throw EJavaClassNotFound("Could not find class " + class_name);
   }
   const jmethodID main = jni::GetStaticMethodID(env, main_class, "main", kMainDescriptor);

@@ -45,9 +45,10 @@ class TJavaVM {
   static void SetVMCreator(void (*create_vm)());
 
   // Runs the static main(String[]) of the class (dotted or slashed name) with
-  // the arguments, on the calling thread. Returns false when main ended by
-  // throwing; the exception has then been printed as an uncaught exception
-  // and cleared. Raises EJavaClassNotFound or EJavaMethodNotFound.
+  // the arguments, on the calling thread. Returns false when main, or the
+  // class's static initializer, ended by throwing; the exception has then
+  // been printed as an uncaught exception and cleared. Raises
+  // EJavaClassNotFound or EJavaMethodNotFound.
   static bool CallMain(const std::string& class_name, const StringList& args = {});
 
   // Deletes a local reference; a null reference is ignored.

@@ -142,12 +142,14 @@ using EnvFunction = Function<JNIEnv, Index, Signature>;
 // Entries 0 to 3 of the environment's table are reserved.
 inline constexpr EnvFunction<6, jclass(const char*)> FindClass{};
 inline constexpr EnvFunction<11, jboolean(jclass, jclass)> IsAssignableFrom{};
+inline constexpr EnvFunction<13, jint(jthrowable)> Throw{};
 inline constexpr EnvFunction<15, jthrowable()> ExceptionOccurred{};
 inline constexpr EnvFunction<16, void()> ExceptionDescribe{};
 inline constexpr EnvFunction<17, void()> ExceptionClear{};
 inline constexpr EnvFunction<21, jobject(jobject)> NewGlobalRef{};
 inline constexpr EnvFunction<23, void(jobject)> DeleteLocalRef{};
 inline constexpr EnvFunction<30, jobject(jclass, jmethodID, const jvalue*)> NewObjectA{};
+inline constexpr EnvFunction<32, jboolean(jobject, jclass)> IsInstanceOf{};
 inline constexpr EnvFunction<33, jmethodID(jclass, const char*, const char*)> GetMethodID{};
 inline constexpr EnvFunction<113, jmethodID(jclass, const char*, const char*)> GetStaticMethodID{};
 inline constexpr EnvFunction<167, jstring(const char*)> NewStringUTF{};
