@@ -1,8 +1,5 @@
 #include "compile/SourceSelection.h"
 
-#include <cstdint>
-#include <optional>
-
 #include "launch/TovikGlobals.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -18,13 +15,6 @@ constexpr char kSourceExt[] = ".java";
 
 bool IsPattern(const std::string& argument) {
   return argument.find_first_of("*?") != std::string::npos;
-}
-
-// A file's age; none, older than every real age, for a missing file or a
-// directory.
-std::optional<std::int64_t> AgeOfFile(const std::string& path) {
-  if (!FileExists(path)) return std::nullopt;
-  return FileAge(path);
 }
 
 std::string ClassFileOf(const std::string& source, const std::string& output_directory) {
@@ -87,8 +77,16 @@ void TSourceSelection::ConsiderSource(const std::string& path) {
   sources_examined_ = true;
 }
 
+// A whole tree is tested on every run, so each file system call counts: the
+// source is taken to be a file (the walk and the argument search pass on
+// nothing else), and a directory in the class file's place, which holds no
+// class, is looked for only where it decides the result.
 bool IsSourceOutOfDate(const std::string& source, const std::string& output_directory) {
-  return AgeOfFile(source) > AgeOfFile(ClassFileOf(source, output_directory));
+  const auto source_age = FileAge(source);
+  if (!source_age) return false;
+  const std::string class_file = ClassFileOf(source, output_directory);
+  const auto class_age = FileAge(class_file);
+  return !class_age || *source_age > *class_age || DirectoryExists(class_file);
 }
 
 void CheckQueuedSources(TJavaRuntime& runtime, TSortedFileList& queue) {
