@@ -49,7 +49,8 @@ std::string ProgramPath();
 // The roots of the present drives ("C:\", ...); on POSIX the single root "/".
 StringList Drives();
 
-// The user's home directory, or empty when unknown.
-std::string HomeDirectory();
+// Where the system's own libraries are: the Windows system directory, or
+// /usr/lib on POSIX.
+std::string SystemDirectory();
 
 }  // namespace tovik

@@ -1,6 +1,5 @@
 #include <dirent.h>
 #include <fnmatch.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +8,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/native_file.h"
 #include "platform/path.h"
@@ -110,12 +108,6 @@ std::string ProgramPath() {
 
 StringList Drives() { return {"/"}; }
 
-std::string HomeDirectory() {
-  std::string home = GetEnv("HOME");
-  if (home.empty()) {
-    if (const passwd* user = ::getpwuid(::getuid())) home = user->pw_dir;
-  }
-  return home;
-}
+std::string SystemDirectory() { return "/usr/lib"; }
 
 }  // namespace tovik

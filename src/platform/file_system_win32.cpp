@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/native_file.h"
 #include "platform/path.h"
@@ -116,6 +115,11 @@ StringList Drives() {
   return drives;
 }
 
-std::string HomeDirectory() { return GetEnv("USERPROFILE"); }
+std::string SystemDirectory() {
+  wchar_t buffer[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(buffer, MAX_PATH);
+  return length == 0 || length >= MAX_PATH ? std::string() : Narrow(std::wstring(buffer, length));
+}
+
 
 }  // namespace tovik

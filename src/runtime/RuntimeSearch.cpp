@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/module.h"
 #include "platform/path.h"
@@ -132,12 +131,6 @@ std::optional<TRuntimeLocation> FindJava11(TSearchPreferences preferences) {
     if (auto found = ProbeKeys(kJava11RuntimeKeys, true, preferences)) return found;
   }
   return ProbeKeys(kJava11KitKeys, true, preferences);
-}
-
-// The Windows system directory; /usr/lib where there is none.
-std::string SystemDirectory() {
-  if constexpr (kNativeStyle == PathStyle::kWindows) return GetEnv("SystemRoot") + "\\System32";
-  return "/usr/lib";
 }
 
 std::optional<TRuntimeLocation> FindMicrosoft() {
