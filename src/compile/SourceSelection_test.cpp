@@ -21,17 +21,21 @@ class SourceSelectionTest : public testing::Test {
   // Writes the file with the modification time base + offset.
   std::string Make(const std::string& name, microseconds offset,
                    const std::string& text = "class Foo {}\n") const {
-    const fs::path path = dir_ / name;
+    const fs::path path = Full(name);
     fs::create_directories(path.parent_path());
     std::ofstream(path) << text;
     fs::last_write_time(path, base_ + offset);
     return path.string();
   }
-  std::string Dir() const { return IncludeTrailingDelimiter(dir_.string()); }
+  std::string Full(const std::string& relative) const {
+    return (dir_ / fs::path(relative).make_preferred()).string();
+  }
 
   test_support::ScratchDir scratch_{"tovik_compile"};
   const fs::path& dir_ = scratch_.Path();
-  const fs::file_time_type base_ = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  // A whole second, which every file system and C++ library can set.
+  const fs::file_time_type base_ = std::chrono::floor<std::chrono::seconds>(
+      fs::file_time_type::clock::now() - std::chrono::hours(1));
 };
 
 TEST_F(SourceSelectionTest, ASourceIsOutOfDateWhenStrictlyNewerThanItsClassFile) {
@@ -40,12 +44,15 @@ TEST_F(SourceSelectionTest, ASourceIsOutOfDateWhenStrictlyNewerThanItsClassFile)
     microseconds class_offset;  // against the source's time
     bool out_of_date;
   };
-  for (const Case& c : {Case{"same time", microseconds(0), false},
+  for (const Case& c : {Case{"class an hour older", -std::chrono::hours(1), true},
+                        Case{"same time", microseconds(0), false},
                         Case{"class a microsecond older", microseconds(-1), true},
-                        Case{"class a microsecond newer", microseconds(1), false},
-                        Case{"class an hour older", -std::chrono::hours(1), true}}) {
+                        Case{"class a microsecond newer", microseconds(1), false}}) {
     const std::string source = Make("Foo.java", microseconds(0));
-    Make("Foo.class", c.class_offset);
+    const std::string class_file = Make("Foo.class", c.class_offset);
+    if (fs::last_write_time(class_file) != base_ + c.class_offset) {
+      GTEST_SKIP() << "this C++ library cannot set the file time for: " << c.what;
+    }
     EXPECT_EQ(IsSourceOutOfDate(source, ""), c.out_of_date) << c.what;
   }
 }
@@ -53,20 +60,20 @@ TEST_F(SourceSelectionTest, ASourceIsOutOfDateWhenStrictlyNewerThanItsClassFile)
 TEST_F(SourceSelectionTest, AMissingClassFileOrADirectoryInItsPlaceIsOutOfDate) {
   const std::string source = Make("Foo.java", microseconds(0));
   EXPECT_TRUE(IsSourceOutOfDate(source, ""));
-  fs::create_directory(dir_ / "Foo.class");
+  fs::create_directory(Full("Foo.class"));
   EXPECT_TRUE(IsSourceOutOfDate(source, ""));
-  EXPECT_FALSE(IsSourceOutOfDate(Dir() + "Missing.java", ""));
+  EXPECT_FALSE(IsSourceOutOfDate(Full("Missing.java"), ""));
 }
 
 TEST_F(SourceSelectionTest, WithAnOutputDirectoryTheClassFileIsInItsPackageBelowIt) {
   const std::string source =
       Make("src/Foo.java", microseconds(0), "/* package x; */\npackage a.b;\nclass Foo {}\n");
   Make("src/Foo.class", microseconds(1));
-  const std::string out = Dir() + "out" + PathDelimiter();
+  const std::string out = Full("out") + PathDelimiter();
   EXPECT_TRUE(IsSourceOutOfDate(source, out));
   Make("out/a/b/Foo.class", microseconds(1));
   EXPECT_FALSE(IsSourceOutOfDate(source, out));
-  EXPECT_FALSE(IsSourceOutOfDate(source, Dir() + "out"));  // the delimiter is added
+  EXPECT_FALSE(IsSourceOutOfDate(source, Full("out")));  // the delimiter is added
 }
 
 TEST_F(SourceSelectionTest, AWalkQueuesOutOfDateSourcesOnceInOrderAndForceQueuesAll) {
@@ -80,10 +87,10 @@ TEST_F(SourceSelectionTest, AWalkQueuesOutOfDateSourcesOnceInOrderAndForceQueues
 
   TSourceSelection selection(false, "");
   selection.ExpandArgument(dir_.string());
-  selection.ExpandArgument(Dir() + "a/A");
+  selection.ExpandArgument(Full("a/A"));
   EXPECT_TRUE(selection.SourcesExamined());
   EXPECT_EQ(StringList(selection.Queue().begin(), selection.Queue().end()),
-            (StringList{Dir() + "a/A.java", Dir() + "a/Z.JAVA"}));
+            (StringList{Full("a/A.java"), Full("a/Z.JAVA")}));
 
   TSourceSelection forced(true, "");
   forced.ExpandArgument(dir_.string());
@@ -95,7 +102,7 @@ TEST_F(SourceSelectionTest, ArgumentsThatNameNoSourceExamineNothing) {
   Make("Foo.class", microseconds(0));
   TSourceSelection selection(true, "");
   for (const char* argument : {"empty", "Foo.class", "Missing", ".dot"}) {
-    selection.ExpandArgument(Dir() + argument);
+    selection.ExpandArgument(Full(argument));
   }
   EXPECT_FALSE(selection.SourcesExamined());
   EXPECT_TRUE(selection.Queue().empty());
