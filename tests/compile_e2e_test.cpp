@@ -194,10 +194,13 @@ class StandInCompileTest : public CompileTest {
             {"TOVIK_FAKEJIKES_RESULT", result},
             {"TOVIK_FAKEVM_RECORD", vm_record_}};
   }
-  // The argument vector the engine was called with, null end included.
+  // The argument vector the engine was called with, null end included; the
+  // count it was given must agree with it.
   Texts EngineVector() const {
     Texts lines = ReadLines(engine_record_);
-    if (!lines.empty()) lines.erase(lines.begin());  // the count
+    if (lines.empty()) return lines;
+    EXPECT_EQ(lines.front(), "argc " + std::to_string(lines.size() - 2));
+    lines.erase(lines.begin());
     return lines;
   }
   // The sources the engine was given: what follows the class path.
