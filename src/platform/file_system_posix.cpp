@@ -1,5 +1,4 @@
 #include <dirent.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,8 +73,13 @@ std::vector<FoundEntry> FindEntries(const std::string& pattern) {
   if (stream == nullptr) return found;
   while (const dirent* entry = ::readdir(stream)) {
     const std::string name = entry->d_name;
-    if (name == "." || name == ".." || ::fnmatch(mask.c_str(), name.c_str(), 0) != 0) continue;
-    found.push_back({name, DirectoryExists(dir + name), name.front() == '.', false});
+    if (name == "." || name == ".." || !MatchesMask(name, mask)) continue;
+    // The entry's own type spares a stat, except for links and file systems
+    // that do not report it.
+    const bool directory =
+        entry->d_type == DT_DIR ||
+        ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) && DirectoryExists(dir + name));
+    found.push_back({name, directory, name.front() == '.', false});
   }
   ::closedir(stream);
   return found;

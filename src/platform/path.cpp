@@ -87,4 +87,26 @@ std::string_view::size_type FindFileName(std::string_view text, std::string_view
   return style == PathStyle::kWindows ? FindText(text, needle) : text.find(needle);
 }
 
+bool MatchesMask(std::string_view name, std::string_view mask, PathStyle style) {
+  // Greedy matching with one backtrack point: the last '*' seen.
+  std::size_t n = 0, m = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      resume = n;
+    } else if (m < mask.size() &&
+               (mask[m] == '?' || SameFileName(name.substr(n, 1), mask.substr(m, 1), style))) {
+      ++n;
+      ++m;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
 }  // namespace tovik

@@ -47,4 +47,9 @@ int CompareFileNames(std::string_view a, std::string_view b, PathStyle style = k
 std::string_view::size_type FindFileName(std::string_view text, std::string_view needle,
                                          PathStyle style = kNativeStyle);
 
+// Whether a file name matches a mask of '*' (any run of characters) and '?'
+// (any one character); every other character stands for itself, so that
+// names holding '[' match as they are typed. Case follows SameFileName.
+bool MatchesMask(std::string_view name, std::string_view mask, PathStyle style = kNativeStyle);
+
 }  // namespace tovik

@@ -59,6 +59,33 @@ TEST(PathTest, FileNamesCompareByTheStyleRule) {
   EXPECT_GT(CompareFileNames("a", "B", kPosix), 0);
 }
 
+TEST(PathTest, MasksKnowOnlyStarAndQuestionMark) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool posix;
+    bool windows;
+  };
+  const Case cases[] = {
+      {"a.jar", "*.jar", true, true},
+      {"a.JAR", "*.jar", false, true},
+      {".h.jar", "*.jar", true, true},
+      {"a.jarx", "*.jar", false, false},
+      {"jpython-1.1", "jpython*", true, true},
+      {"x", "?", true, true},
+      {"", "*", true, true},
+      {"", "?", false, false},
+      {"a[1].java", "a[1].java", true, true},
+      {"a1.java", "a[1].java", false, false},
+      {"abcbc", "a*bc", true, true},
+      {"ab", "a*b*", true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesMask(c.name, c.mask, kPosix), c.posix) << c.name << " " << c.mask;
+    EXPECT_EQ(MatchesMask(c.name, c.mask, kWin), c.windows) << c.name << " " << c.mask;
+  }
+}
+
 TEST(PathTest, ChangeFileExtReplacesOnlyTheLastComponentsExtension) {
   EXPECT_EQ(ChangeFileExt("dir.x/App.java", ".class", kPosix), "dir.x/App.class");
   EXPECT_EQ(ChangeFileExt("dir.x/App", ".class", kPosix), "dir.x/App.class");
