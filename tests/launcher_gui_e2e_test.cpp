@@ -92,6 +92,20 @@ TEST_F(AppletTest, AppletEndsWhenStoppedFromOutside) {
             "Close the window via Ctrl-C in the console\n");
 }
 
+TEST_F(AppletTest, WindowedLauncherShowsTheNoticeInADialogOverTheFrame) {
+  REQUIRE_DISPLAY(display_);
+  Process tovikw(ToolPath("tovikw"), {"Hi.class"}, Options());
+  ExpectFrameOnScreen("applet_frame_windowed.png");
+  const std::string notice = display_.FindWindow("Tovik Java Launcher", 30000);
+  ASSERT_FALSE(notice.empty()) << "no notice dialog";
+  EXPECT_TRUE(display_.Screenshot(ArtifactPath("applet_notice_windowed.png")));
+  display_.PressReturn(notice);
+  ws_.Write("stop", "");
+  const ProcessResult result = tovikw.Wait();
+  EXPECT_EQ(result.exit_code, 5) << result.err;
+  EXPECT_EQ(result.out, "started\n");  // the applet's own output, nothing of the launcher's
+}
+
 // The windowed launcher shows each message group as one box and writes
 // nothing to standard output; without a display the box's text goes to
 // standard error, where the test can read it exactly.
