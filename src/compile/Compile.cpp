@@ -1,8 +1,5 @@
 #include "compile/Compile.h"
 
-#include <cstdio>
-#include <string_view>
-
 #include "compile/CompileOptions.h"
 #include "compile/CompileSources.h"
 #include "compile/JikesEngine.h"
@@ -18,13 +15,6 @@
 namespace tovik {
 
 namespace {
-
-// Writes the text without a line end and flushes it.
-void WriteText(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    throw EInOutError("I/O error writing to standard output");
-  }
-}
 
 void ApplyRuntimeWishes(const CompileArguments& arguments) {
   SetPauseOnExit(arguments.Pause);
@@ -77,7 +67,7 @@ void PrintUsage() {
       "",
   };
   for (const auto& line : lines) WriteLine(line);
-  WriteText("Requires the Sun JDK 1.1 or higher or the Jikes engine for correct operation.");
+  Write("Requires the Sun JDK 1.1 or higher or the Jikes engine for correct operation.");
 }
 
 void CompileMain() {

@@ -1,16 +1,19 @@
 #include "platform/console.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/exception.h"
 
 namespace tovik {
 
-void WriteLine(std::string_view text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-                       std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+void Write(std::string_view text) {
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
   if (!written) throw EInOutError("I/O error writing to standard output");
 }
+
+void WriteLine(std::string_view text) { Write(std::string(text) + '\n'); }
 
 std::optional<std::string> ReadLine() {
   std::string line;

@@ -7,8 +7,10 @@
 
 namespace tovik {
 
-// Writes the text and a line end to standard output and flushes it.
-// Raises EInOutError when the write fails.
+// Writes the text to standard output and flushes it. Raises EInOutError
+// when the write fails.
+void Write(std::string_view text);
+// Write with a line end.
 void WriteLine(std::string_view text);
 // One line from standard input without its line end; empty at end of input.
 std::optional<std::string> ReadLine();
