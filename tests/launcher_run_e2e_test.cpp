@@ -120,6 +120,20 @@ TEST_F(LauncherRunTest, ClassByNameFromTheClassPathVariableTellsWhichFileWasMiss
   EXPECT_EQ(lines[10], "args=z (1)");
 }
 
+TEST_F(LauncherRunTest, MissingClassFileIsLaunchedByItsClassName) {
+  ws_.Write("classes/Hello.java", kHello);
+  ws_.Compile({"classes/Hello.java"}, "classes");
+  for (const char* target : {"Hello", "Hello.", "Hello.class"}) {
+    const ProcessResult result = Tovik({target}, "", {{"CLASSPATH", ws_.Path("classes")}});
+    EXPECT_EQ(result.exit_code, 0) << target << result.err;
+    const auto lines = Lines(result.out);
+    ASSERT_GE(lines.size(), 6u) << target;
+    EXPECT_EQ(lines[3], "Could not find file Hello.class") << target;
+    EXPECT_EQ(lines[4], "will attempt to launch class Hello") << target;
+    EXPECT_EQ(lines.back(), "hello from " + ws_.Path() + " 0") << target;
+  }
+}
+
 TEST_F(LauncherRunTest, QuietPrintsNothingBeforeTheProgram) {
   ws_.Write("Hello.java", kHello);
   ws_.Compile({"Hello.java"});

@@ -52,10 +52,10 @@ bool ApplyOption(const StringList& arguments, std::size_t& index, LaunchArgument
 // told which file was missing.
 std::string ClassNameOfMissingFile(const std::string& target, bool report) {
   const std::string ext = LowerCase(ExtractFileExt(target));
+  const bool archive = ext == ".zip" || ext == ".jar";
   std::string file_name = target;
-  if (ext != ".zip" && ext != ".jar") ForceExtension(file_name, ".class");
-  const std::string class_name =
-      file_name == target ? target : file_name.substr(0, file_name.size() - 6);
+  if (!archive) ForceExtension(file_name, ".class");
+  const std::string class_name = archive ? target : file_name.substr(0, file_name.size() - 6);
   if (report) {
     ShowLines(
         {"Could not find file " + file_name, "will attempt to launch class " + class_name, ""});
