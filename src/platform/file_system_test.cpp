@@ -16,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr bool kPosix = kNativeStyle == PathStyle::kPosix;
+
 class FileSystemTest : public testing::Test {
  protected:
   std::string Make(const std::string& name) {
@@ -40,24 +42,29 @@ TEST_F(FileSystemTest, FindEntriesMatchesTheMaskAndReportsAttributes) {
             [](const FoundEntry& x, const FoundEntry& y) { return x.name < y.name; });
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].name, ".hidden.jar");
-  EXPECT_TRUE(found[0].hidden);
-  EXPECT_FALSE(found[0].IsOrdinaryFile());
+  // On Windows hidden is an attribute of its own, not a matter of the name.
+  if constexpr (kPosix) {
+    EXPECT_TRUE(found[0].hidden);
+  }
   EXPECT_EQ(found[1].name, "a.jar");
   EXPECT_TRUE(found[1].IsOrdinaryFile());
   EXPECT_EQ(found[2].name, "dir.jar");
   EXPECT_TRUE(found[2].directory);
-  EXPECT_TRUE(FindEntries(Dir() + "*.JAR").empty());
-  EXPECT_TRUE(FindEntries(Dir() + "nowhere/*.jar").empty());
+  EXPECT_FALSE(found[2].IsOrdinaryFile());
+  EXPECT_EQ(FindEntries(Dir() + "*.JAR").size(), kPosix ? 0u : 3u);
+  EXPECT_TRUE(FindEntries(Dir() + "nowhere" + PathDelimiter() + "*.jar").empty());
 }
 
 TEST_F(FileSystemTest, ExpandFileNameResolvesRelativeAndDotParts) {
   const std::string here = GetCurrentDir();
   ASSERT_TRUE(SetCurrentDir(dir_.string()));
-  const std::string cwd = GetCurrentDir();
-  EXPECT_EQ(ExpandFileName("x/../y"), cwd + "/y");
-  EXPECT_EQ(ExpandFileName("."), cwd);
-  EXPECT_EQ(ExpandFileName("lib/"), cwd + "/lib/");
-  EXPECT_EQ(ExpandFileName("/a/./b/../c"), "/a/c");
+  const std::string cwd = IncludeTrailingDelimiter(GetCurrentDir());
+  const char delimiter = PathDelimiter();
+  EXPECT_EQ(ExpandFileName("x/../y"), cwd + "y");
+  EXPECT_EQ(ExpandFileName("."), ExcludeTrailingDelimiter(cwd));
+  EXPECT_EQ(ExpandFileName(std::string("lib") + delimiter), cwd + "lib" + delimiter);
+  EXPECT_EQ(ExpandFileName(kPosix ? "/a/./b/../c" : R"(C:\a\.\b\..\c)"),
+            kPosix ? "/a/c" : R"(C:\a\c)");
   EXPECT_EQ(ExpandFileName(""), "");
   SetCurrentDir(here);
 }
@@ -79,6 +86,9 @@ TEST_F(FileSystemTest, FileAgeHasSubSecondResolution) {
   const auto later = set + std::chrono::milliseconds(300);
   const std::string other = Make("g.txt");
   fs::last_write_time(other, later);
+  if (fs::last_write_time(other) - fs::last_write_time(file) != later - set) {
+    GTEST_SKIP() << "this C++ library sets file times only to the second";
+  }
   ASSERT_TRUE(FileAge(file) && FileAge(other));
   EXPECT_EQ(*FileAge(other) - *FileAge(file), 300'000'000);
   EXPECT_FALSE(FileAge(Dir() + "none"));
@@ -94,7 +104,7 @@ TEST_F(FileSystemTest, CopyFileToHonoursFailIfExists) {
 }
 
 TEST(ProgramPathTest, NamesThisExecutable) {
-  EXPECT_EQ(ExtractFileName(ProgramPath()), "platform_test");
+  EXPECT_EQ(ChangeFileExt(ExtractFileName(ProgramPath()), ""), "platform_test");
 }
 
 }  // namespace
