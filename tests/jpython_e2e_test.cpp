@@ -2,11 +2,11 @@
 // machine's Jython.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "support/java_workspace.h"
 #include "support/process.h"
+#include "support/requirement.h"
 
 namespace tovik::test_support {
 namespace {
@@ -138,20 +138,14 @@ TEST_F(JPythonTest, InterpreterExitCodeIsTheProcesssExitCode) {
 // With JPYTHON_HOME unset, the installation is found under /opt, which a
 // mount namespace of the test's own replaces with an empty file system.
 TEST_F(JPythonTest, WithoutTheVariableTheHomeIsFoundByTheSearch) {
-  const std::string script =
-      "mount -t tmpfs tmpfs /opt || exit 99; mkdir /opt/jpython-1.1 && "
-      "cp \"$1\" /opt/jpython-1.1/ && exec \"$0\" -q hello.py";
-  const ProcessResult result = RunProcess(
-      "/usr/bin/unshare",
-      {"--mount", "/bin/sh", "-c", script, ToolPath("tovikp"), ws_.Path("home/jpython.jar")}, "",
+  const auto result = RunWithEmptyDirectory(
+      "/opt", "mkdir /opt/jpython-1.1 && cp \"$1\" /opt/jpython-1.1/ && exec \"$0\" -q hello.py",
+      {ToolPath("tovikp"), ws_.Path("home/jpython.jar")},
       {.dir = ws_.Path("work"), .env = {{"JPYTHON_HOME", ""}, {"CLASSPATH", ""}}});
-  if (result.exit_code == 99 || result.err.find("unshare failed") != std::string::npos) {
-    if (std::getenv("CI") != nullptr) FAIL() << "no mount namespace: " << result.err;
-    GTEST_SKIP() << "no mount namespace here: " << result.err;
-  }
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  const auto lines = Lines(result.out);
-  ASSERT_GE(lines.size(), 3u) << result.out;
+  TOVIK_REQUIRE(result, "a mount namespace");
+  EXPECT_EQ(result->exit_code, 0) << result->err;
+  const auto lines = Lines(result->out);
+  ASSERT_GE(lines.size(), 3u) << result->out;
   EXPECT_EQ(lines[0], "arg[hello.py]");
   EXPECT_EQ(lines[1], "python.home=/opt/jpython-1.1");
   EXPECT_EQ(lines[2], "install.root=/opt/jpython-1.1");
@@ -162,10 +156,7 @@ class JythonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     constexpr char kArchive[] = "/usr/share/java/jython.jar";
-    if (!fs::exists(kArchive)) {
-      if (std::getenv("CI") != nullptr) FAIL() << "Jython is not installed";
-      GTEST_SKIP() << "Jython is not installed";
-    }
+    TOVIK_REQUIRE(fs::exists(kArchive), "Jython");
     fs::create_directories(ws_.Path("home"));
     fs::create_symlink(kArchive, ws_.Path("home/jython.jar"));
   }

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "support/display.h"
 #include "support/process.h"
+#include "support/requirement.h"
 
 namespace tovik::test_support {
 namespace {
@@ -81,12 +81,9 @@ TEST(WindowedLauncherTest, WithoutADisplayTheUsageGoesToStandardErrorOnly) {
 
 TEST(WindowedLauncherTest, ShowsTheUsageInOneDialog) {
   VirtualDisplay display;
-  if (!display.Available()) {
-    if (std::getenv("CI") != nullptr) FAIL() << "Xvfb and xdotool are needed";
-    GTEST_SKIP() << "Xvfb or xdotool not installed";
-  }
+  TOVIK_REQUIRE(display.Available(), "Xvfb and xdotool");
   Process process(ToolPath("tovikw"), {}, {.dir = "", .env = {{"DISPLAY", display.Name()}}});
-  const std::string window = display.FindWindow("Tovik Java Launcher");
+  const std::string window = display.FindWindow("Tovik Java Launcher", 30000);
   ASSERT_FALSE(window.empty()) << "no dialog appeared";
   EXPECT_TRUE(display.Screenshot(ArtifactPath("tovikw_usage.png")));
   EXPECT_TRUE(process.Running());

@@ -2,12 +2,12 @@
 // frame, and the windowed launcher's message boxes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "support/display.h"
 #include "support/java_workspace.h"
 #include "support/process.h"
+#include "support/requirement.h"
 
 namespace tovik::test_support {
 namespace {
@@ -35,12 +35,6 @@ public class Hi extends Applet {
 }
 )java";
 
-#define REQUIRE_DISPLAY(display)                                           \
-  if (!(display).Available()) {                                            \
-    if (std::getenv("CI") != nullptr) FAIL() << "Xvfb and xdotool needed"; \
-    GTEST_SKIP() << "Xvfb or xdotool not installed";                       \
-  }
-
 class AppletTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,7 +56,7 @@ class AppletTest : public ::testing::Test {
 };
 
 TEST_F(AppletTest, AppletRunsInAFrameUntilItExits) {
-  REQUIRE_DISPLAY(display_);
+  TOVIK_REQUIRE(display_.Available(), "Xvfb and xdotool");
   Process tovik(ToolPath("tovik"), {"Hi.class"}, Options());
   ExpectFrameOnScreen("applet_frame.png");
   ASSERT_TRUE(tovik.Running());
@@ -80,7 +74,7 @@ TEST_F(AppletTest, AppletRunsInAFrameUntilItExits) {
 }
 
 TEST_F(AppletTest, AppletEndsWhenStoppedFromOutside) {
-  REQUIRE_DISPLAY(display_);
+  TOVIK_REQUIRE(display_.Available(), "Xvfb and xdotool");
   Process tovik(ToolPath("tovik"), {"-q", "Hi"}, Options());
   ExpectFrameOnScreen("applet_frame_quiet.png");
   ASSERT_TRUE(tovik.Running());
@@ -93,7 +87,7 @@ TEST_F(AppletTest, AppletEndsWhenStoppedFromOutside) {
 }
 
 TEST_F(AppletTest, WindowedLauncherShowsTheNoticeInADialogOverTheFrame) {
-  REQUIRE_DISPLAY(display_);
+  TOVIK_REQUIRE(display_.Available(), "Xvfb and xdotool");
   Process tovikw(ToolPath("tovikw"), {"Hi.class"}, Options());
   ExpectFrameOnScreen("applet_frame_windowed.png");
   const std::string notice = display_.FindWindow("Tovik Java Launcher", 30000);
@@ -161,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WindowedLauncherDialogTest, AFailureIsShownInADialogWithTheLaunchersCaption) {
   VirtualDisplay display;
-  REQUIRE_DISPLAY(display);
+  TOVIK_REQUIRE(display.Available(), "Xvfb and xdotool");
   JavaWorkspace ws;
   Process tovikw(ToolPath("tovikw"), {"com.acme.Missing"},
                  {.dir = ws.Path(), .env = {{"DISPLAY", display.Name()}, {"CLASSPATH", ""}}});

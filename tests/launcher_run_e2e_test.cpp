@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "support/java_workspace.h"
 #include "support/process.h"
+#include "support/requirement.h"
 
 namespace tovik::test_support {
 namespace {
@@ -282,16 +282,12 @@ TEST_F(LauncherRunTest, FileThatIsNotAClassFileIsAnError) {
 // With every Java home hidden in a mount namespace of its own, the launcher
 // finds no runtime.
 TEST_F(LauncherRunTest, NoRuntimeInstalledIsReported) {
-  const std::string script = "mount -t tmpfs tmpfs /usr/lib/jvm || exit 99; exec \"$0\" -q Hello";
-  const ProcessResult result =
-      RunProcess("/usr/bin/unshare", {"--mount", "/bin/sh", "-c", script, ToolPath("tovik")}, "",
-                 {.dir = ws_.Path(), .env = {{"JAVA_HOME", ""}}});
-  if (result.exit_code == 99 || result.err.find("unshare failed") != std::string::npos) {
-    if (std::getenv("CI") != nullptr) FAIL() << "cannot hide the runtimes: " << result.err;
-    GTEST_SKIP() << "no mount namespace here: " << result.err;
-  }
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "MS Java runtime not found\n");
+  const auto result =
+      RunWithEmptyDirectory("/usr/lib/jvm", "exec \"$0\" -q Hello", {ToolPath("tovik")},
+                            {.dir = ws_.Path(), .env = {{"JAVA_HOME", ""}}});
+  TOVIK_REQUIRE(result, "a mount namespace");
+  EXPECT_EQ(result->exit_code, 1);
+  EXPECT_EQ(result->out, "MS Java runtime not found\n");
 }
 
 // Source files are compiled in memory by the class loader and cached.

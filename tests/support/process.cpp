@@ -127,6 +127,22 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   return process.Wait();
 }
 
+std::optional<ProcessResult> RunWithEmptyDirectory(const std::string& mount_point,
+                                                   const std::string& commands,
+                                                   const std::vector<std::string>& args,
+                                                   const ProcessOptions& options) {
+  constexpr int kNoNamespace = 99;
+  const std::string script = "mount -t tmpfs tmpfs '" + mount_point + "' || exit " +
+                             std::to_string(kNoNamespace) + "; " + commands;
+  std::vector<std::string> unshare_args = {"--mount", "/bin/sh", "-c", script};
+  unshare_args.insert(unshare_args.end(), args.begin(), args.end());
+  ProcessResult result = RunProcess("/usr/bin/unshare", unshare_args, "", options);
+  if (result.exit_code == kNoNamespace || result.err.find("unshare failed") != std::string::npos) {
+    return std::nullopt;
+  }
+  return result;
+}
+
 std::string ToolPath(const std::string& name) {
   return std::string(TOVIK_BUILD_DIR) + "/bin/" + name;
 }

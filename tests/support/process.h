@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,14 @@ class Process {
 // Runs the program to its end with the text on standard input.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input = "", const ProcessOptions& options = {});
+
+// Runs the shell commands in a mount namespace of their own, in which an
+// empty file system hides what mount_point holds; the args are the
+// commands' $0, $1 .... Empty when no such namespace can be made here.
+std::optional<ProcessResult> RunWithEmptyDirectory(const std::string& mount_point,
+                                                   const std::string& commands,
+                                                   const std::vector<std::string>& args,
+                                                   const ProcessOptions& options = {});
 
 // The path of a program built by this project (bin/NAME in the build tree).
 std::string ToolPath(const std::string& name);
