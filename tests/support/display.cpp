@@ -24,24 +24,31 @@ bool OnPath(const std::string& program) {
 
 }  // namespace
 
+// Xvfb chooses a free display number itself and writes it to the pipe once
+// it accepts connections, so parallel tests never race for one.
 VirtualDisplay::VirtualDisplay() {
   if (!OnPath("Xvfb") || !OnPath("xdotool")) return;
-  for (int number = 90 + static_cast<int>(::getpid() % 200); number < 400; ++number) {
-    if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-        std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
-      continue;
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return;
+  std::string xvfb = "Xvfb", fd_flag = "-displayfd", fd = std::to_string(pipe_fds[1]),
+              screen_flag = "-screen", screen = "0", geometry = "1024x768x24";
+  std::vector<char*> argv = {xvfb.data(),   fd_flag.data(),  fd.data(), screen_flag.data(),
+                             screen.data(), geometry.data(), nullptr};
+  const bool started = ::posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) == 0;
+  ::close(pipe_fds[1]);
+  std::string number;
+  char c = 0;
+  while (started && ::read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(pipe_fds[0]);
+  if (!started || number.empty()) {
+    if (started) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
     }
-    name_ = ":" + std::to_string(number);
-    std::string xvfb = "Xvfb", screen_flag = "-screen", screen = "0", geometry = "1024x768x24";
-    std::vector<char*> argv = {xvfb.data(),   name_.data(),    screen_flag.data(),
-                               screen.data(), geometry.data(), nullptr};
-    if (::posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    break;
+    pid_ = -1;
+    return;
   }
-  for (int i = 0; i < 100 && pid_ > 0; ++i) {
-    if (std::filesystem::exists("/tmp/.X11-unix/X" + name_.substr(1))) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  name_ = ":" + number;
 }
 
 VirtualDisplay::~VirtualDisplay() {
