@@ -70,9 +70,9 @@ StringList ArgumentsFor(const MainClass& main_class, StringList args) {
 void RunInterpreter(TJavaRuntime& runtime, const StringList& args) {
   for (const MainClass& main_class : kMainClasses) {
     try {
-      const bool completed = runtime.RunMain(main_class.name, ArgumentsFor(main_class, args));
-      runtime.WaitForVM();
-      if (!completed) ExitProgram(1);
+      if (!runtime.RunProgramToEnd(main_class.name, ArgumentsFor(main_class, args))) {
+        ExitProgram(1);
+      }
       return;
     } catch (const EJavaClassNotFound&) {
       if (&main_class == &kMainClasses[std::size(kMainClasses) - 1]) throw;

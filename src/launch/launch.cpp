@@ -64,8 +64,7 @@ std::string ClassNameOfMissingFile(const std::string& target, bool report) {
 }
 
 TJavaRuntime& ChooseRuntime(const LaunchArguments& arguments) {
-  TJavaRuntime::SetPreferMicrosoft(arguments.PreferMicrosoft);
-  TJavaRuntime::SetPreferJava11(arguments.PreferJava11);
+  ApplyRuntimePreferences(arguments);
   try {
     return TJavaRuntime::GetDefault();
   } catch (const EJavaRuntimeNotFound& error) {
@@ -80,9 +79,7 @@ TJavaRuntime& ChooseRuntime(const LaunchArguments& arguments) {
 void RunMainOrApplet(TJavaRuntime& runtime, const std::string& main_class,
                      const StringList& program_args, const std::string& file_name, bool report) {
   try {
-    const bool completed = runtime.RunMain(main_class, program_args);
-    runtime.WaitForVM();
-    if (!completed) ExitProgram(1);
+    if (!runtime.RunProgramToEnd(main_class, program_args)) ExitProgram(1);
   } catch (const EJavaClassNotFound&) {
     ReportClassNotLoaded(main_class, file_name);
     ExitProgram(1);
@@ -111,6 +108,11 @@ LaunchArguments ParseLaunchArguments(const StringList& arguments) {
 }
 
 void ShowUsage() { ShowLines(Usage); }
+
+void ApplyRuntimePreferences(const LaunchArguments& arguments) {
+  TJavaRuntime::SetPreferMicrosoft(arguments.PreferMicrosoft);
+  TJavaRuntime::SetPreferJava11(arguments.PreferJava11);
+}
 
 void Launch() {
   const LaunchArguments arguments = ParseLaunchArguments(ProgramArguments());

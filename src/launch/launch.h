@@ -26,6 +26,10 @@ LaunchArguments ParseLaunchArguments(const StringList& arguments);
 // Shows the usage text.
 void ShowUsage();
 
+// Hands the runtime preferences of the command line to the runtime layer;
+// before the runtime is first asked for.
+void ApplyRuntimePreferences(const LaunchArguments& arguments);
+
 // Runs one launch from the process's command line.
 void Launch();
 

@@ -63,8 +63,7 @@ std::unique_ptr<TClassFile> OpenTarget(std::string target, bool& found_in_archiv
 }
 
 void RunSourceFile(const std::string& source_file, const LaunchArguments& arguments) {
-  TJavaRuntime::SetPreferMicrosoft(arguments.PreferMicrosoft);
-  TJavaRuntime::SetPreferJava11(arguments.PreferJava11);
+  ApplyRuntimePreferences(arguments);
   TJavaRuntime& runtime = TJavaRuntime::GetDefault();
   const std::string package = ReadPackageName(source_file);
   std::string root;
@@ -75,9 +74,7 @@ void RunSourceFile(const std::string& source_file, const LaunchArguments& argume
   runtime.ProcessVMOptions(arguments.VmOptions);
   const std::string loader = ExtractFilePath(ProgramPath()) + kClassLoaderArchive;
   if (FileExists(loader)) runtime.AddClassPath(loader);
-  const bool completed = runtime.RunMain(kClassLoaderClassName, loader_args);
-  runtime.WaitForVM();
-  if (!completed) ExitProgram(1);
+  if (!runtime.RunProgramToEnd(kClassLoaderClassName, loader_args)) ExitProgram(1);
 }
 
 }  // namespace tovik

@@ -139,6 +139,12 @@ void TJavaRuntime::WaitForVM() {
   vm_->DestroyVM();
 }
 
+bool TJavaRuntime::RunProgramToEnd(const std::string& class_name, const StringList& args) {
+  const bool completed = RunMain(class_name, args);
+  WaitForVM();
+  return completed;
+}
+
 void TJavaRuntime::LoadVMLibrary() {
   library_ = LoadModule(LibraryPath());
   if (library_ == nullptr) throw EJavaRuntimeCreation("Could not load DLL " + LibraryPath());

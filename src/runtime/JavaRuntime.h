@@ -89,6 +89,9 @@ class TJavaRuntime {
   // has ended. Never returns for the Microsoft VM. At once when there is no
   // VM.
   void WaitForVM();
+  // RunMain, then WaitForVM: the whole program. False when main ended by
+  // throwing.
+  bool RunProgramToEnd(const std::string& class_name, const StringList& args);
 
  private:
   void LoadVMLibrary();
