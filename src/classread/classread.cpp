@@ -1,6 +1,7 @@
 #include "classread/classread.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tovik {
 
@@ -12,15 +13,6 @@ constexpr char kMainDescriptor[] = "([Ljava/lang/String;)V";
 constexpr std::uint16_t kPublic = 0x0001;
 constexpr std::uint16_t kStatic = 0x0008;
 
-template <std::size_t N>
-std::uint32_t ReadBigEndian(Stream& stream) {
-  std::uint8_t bytes[N];
-  if (stream.Read(bytes, N) != N) throw EFileFormatException(kPrematureEnd);
-  std::uint32_t value = 0;
-  for (std::uint8_t byte : bytes) value = value << 8 | byte;
-  return value;
-}
-
 // Item i of a 1-based list whose size is count, as list position i - 1.
 std::size_t ListPosition(std::size_t index, std::size_t count) {
   if (index == 0 || index > count) {
@@ -29,51 +21,27 @@ std::size_t ListPosition(std::size_t index, std::size_t count) {
   return index - 1;
 }
 
-// Reads the class file's fields knowing how many bytes are left, so that a
-// count or length taken from the file never makes it allocate or read for
-// bytes that are not there.
-class ClassFileReader {
- public:
-  explicit ClassFileReader(Stream& stream)
-      : stream_(stream), remaining_(std::max<std::int64_t>(stream.Size() - stream.Position(), 0)) {}
+using ClassFileReader = ByteCursor<EFileFormatException>;
 
-  std::uint8_t U1() {
-    Take(1);
-    return ReadU1(stream_);
-  }
-  std::uint16_t U2() {
-    Take(2);
-    return ReadU2(stream_);
-  }
-  std::uint32_t U4() {
-    Take(4);
-    return ReadU4(stream_);
-  }
+// A cursor over the next count bytes of the stream, or over as many as came.
+template <std::size_t N>
+ClassFileReader ReadBytes(Stream& stream, std::uint8_t (&bytes)[N]) {
+  return ClassFileReader({bytes, stream.Read(bytes, N)}, kPrematureEnd);
+}
 
-  template <typename Bytes>
-  Bytes Block(std::size_t count) {
-    Take(count);
-    Bytes block(count, 0);
-    if (stream_.Read(block.data(), count) != count) throw EFileFormatException(kPrematureEnd);
-    return block;
-  }
-
-  std::int64_t Remaining() const { return remaining_; }
-
- private:
-  void Take(std::size_t count) {
-    if (static_cast<std::int64_t>(count) > remaining_) throw EFileFormatException(kPrematureEnd);
-    remaining_ -= static_cast<std::int64_t>(count);
-  }
-
-  Stream& stream_;
-  std::int64_t remaining_;
-};
+// The bytes from the stream's position to its end: all that the reader may
+// read, and no more than exists.
+std::vector<std::uint8_t> RestOf(Stream& stream) {
+  std::vector<std::uint8_t> bytes(
+      static_cast<std::size_t>(std::max<std::int64_t>(stream.Size() - stream.Position(), 0)));
+  bytes.resize(stream.Read(bytes.data(), bytes.size()));
+  return bytes;
+}
 
 std::uint16_t PayloadSize(std::uint8_t tag, ClassFileReader& in) {
   switch (tag) {
     case kTagUtf8:
-      return in.U2();
+      return in.U16BE();
     case kTagClass:
     case kTagString:
     case kTagMethodType:
@@ -100,15 +68,15 @@ std::uint16_t PayloadSize(std::uint8_t tag, ClassFileReader& in) {
 }
 
 std::vector<TPoolItem> ReadConstantPool(ClassFileReader& in) {
-  const std::uint16_t count = in.U2();
+  const std::uint16_t count = in.U16BE();
   std::vector<TPoolItem> items;
   // No entry is shorter than three bytes.
-  items.reserve(std::min<std::size_t>(count, static_cast<std::size_t>(in.Remaining() / 3)));
+  items.reserve(std::min<std::size_t>(count, in.Remaining() / 3));
   while (items.size() + 1 < count) {
     TPoolItem item;
-    item.Tag = in.U1();
+    item.Tag = in.U8();
     item.Size = PayloadSize(item.Tag, in);
-    item.Data = in.Block<std::string>(item.Size);
+    item.Data = in.Text(item.Size);
     items.push_back(std::move(item));
     // A Long or Double takes two indexes; the second one holds nothing.
     if (items.back().Tag == kTagLong || items.back().Tag == kTagDouble) items.emplace_back();
@@ -118,27 +86,28 @@ std::vector<TPoolItem> ReadConstantPool(ClassFileReader& in) {
 
 TAttribute ReadAttribute(ClassFileReader& in) {
   TAttribute attribute;
-  attribute.NameIndex = in.U2();
-  attribute.Length = in.U4();
+  attribute.NameIndex = in.U16BE();
+  attribute.Length = in.U32BE();
   // A length that runs past the data takes what remains; a later field then
   // finds the file short.
   attribute.Length =
-      static_cast<std::uint32_t>(std::min<std::int64_t>(attribute.Length, in.Remaining()));
-  attribute.Data = in.Block<std::vector<std::uint8_t>>(attribute.Length);
+      static_cast<std::uint32_t>(std::min<std::size_t>(attribute.Length, in.Remaining()));
+  const std::span<const std::uint8_t> data = in.Take(attribute.Length);
+  attribute.Data.assign(data.begin(), data.end());
   return attribute;
 }
 
 std::vector<TFieldInfo> ReadInfoList(ClassFileReader& in) {
-  const std::uint16_t count = in.U2();
+  const std::uint16_t count = in.U16BE();
   std::vector<TFieldInfo> infos;
   // No entry is shorter than eight bytes.
-  infos.reserve(std::min<std::size_t>(count, static_cast<std::size_t>(in.Remaining() / 8)));
+  infos.reserve(std::min<std::size_t>(count, in.Remaining() / 8));
   for (std::uint16_t i = 0; i < count; ++i) {
     TFieldInfo& info = infos.emplace_back();
-    info.AccessFlags = in.U2();
-    info.NameIndex = in.U2();
-    info.DescriptorIndex = in.U2();
-    const std::uint16_t attribute_count = in.U2();
+    info.AccessFlags = in.U16BE();
+    info.NameIndex = in.U16BE();
+    info.DescriptorIndex = in.U16BE();
+    const std::uint16_t attribute_count = in.U16BE();
     for (std::uint16_t i = 0; i < attribute_count; ++i)
       info.Attributes.push_back(ReadAttribute(in));
   }
@@ -147,11 +116,18 @@ std::vector<TFieldInfo> ReadInfoList(ClassFileReader& in) {
 
 }  // namespace
 
-std::uint8_t ReadU1(Stream& stream) { return static_cast<std::uint8_t>(ReadBigEndian<1>(stream)); }
-std::uint16_t ReadU2(Stream& stream) {
-  return static_cast<std::uint16_t>(ReadBigEndian<2>(stream));
+std::uint8_t ReadU1(Stream& stream) {
+  std::uint8_t bytes[1];
+  return ReadBytes(stream, bytes).U8();
 }
-std::uint32_t ReadU4(Stream& stream) { return ReadBigEndian<4>(stream); }
+std::uint16_t ReadU2(Stream& stream) {
+  std::uint8_t bytes[2];
+  return ReadBytes(stream, bytes).U16BE();
+}
+std::uint32_t ReadU4(Stream& stream) {
+  std::uint8_t bytes[4];
+  return ReadBytes(stream, bytes).U32BE();
+}
 
 const TPoolItem& TConstantPool::Item(std::size_t index) const {
   return items_[ListPosition(index, items_.size())];
@@ -189,20 +165,29 @@ const TFieldInfo& TFieldList::Item(std::size_t index) const {
   return items_[ListPosition(index, items_.size())];
 }
 
+// The rest of the stream is read at once and parsed in memory; a class that
+// was read leaves the stream just after its last method.
 TClassFile::TClassFile(Stream& stream) {
-  ClassFileReader in(stream);
-  if (in.U4() != 0xCAFEBABE) throw EBadMagicNumber("Bad magic number.");
-  minor_version_ = in.U2();
-  major_version_ = in.U2();
+  const std::int64_t start = stream.Position();
+  const std::vector<std::uint8_t> bytes = RestOf(stream);
+  ClassFileReader in(bytes, kPrematureEnd);
+  Parse(in);
+  stream.SetPosition(start + static_cast<std::int64_t>(in.Offset()));
+}
+
+void TClassFile::Parse(ClassFileReader& in) {
+  if (in.U32BE() != 0xCAFEBABE) throw EBadMagicNumber("Bad magic number.");
+  minor_version_ = in.U16BE();
+  major_version_ = in.U16BE();
   pool_ = TConstantPool(ReadConstantPool(in));
-  access_flags_ = in.U2();
-  const std::uint16_t this_class = in.U2();
-  const std::uint16_t super_class = in.U2();
-  const std::uint16_t interface_count = in.U2();
+  access_flags_ = in.U16BE();
+  const std::uint16_t this_class = in.U16BE();
+  const std::uint16_t super_class = in.U16BE();
+  const std::uint16_t interface_count = in.U16BE();
   this_class_name_ = pool_.ClassNameAt(this_class);
   super_class_name_ = pool_.ClassNameAt(super_class);
   for (std::uint16_t i = 0; i < interface_count; ++i) {
-    interfaces_.push_back(pool_.ClassNameAt(in.U2()));
+    interfaces_.push_back(pool_.ClassNameAt(in.U16BE()));
   }
   fields_ = TFieldList(ReadInfoList(in));
   methods_ = TFieldList(ReadInfoList(in));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_cursor.h"
 #include "platform/exception.h"
 #include "platform/stream.h"
 #include "platform/text.h"
@@ -149,6 +150,7 @@ class TClassFile {
   std::string MethodDescriptor(std::size_t index) const;
 
  private:
+  void Parse(ByteCursor<EFileFormatException>& in);
   bool FindMain() const;
 
   TConstantPool pool_;
