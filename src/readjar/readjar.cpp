@@ -3,75 +3,56 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/byte_cursor.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
-#include "readjar/zclasses.h"
+#include "readjar/zip_entry_stream.h"
 
 namespace tovik {
 
 namespace {
 
 constexpr std::uint32_t kEndSignature = 0x06054B50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr std::uint32_t kZip64EndSignature = 0x06064B50;
 constexpr std::uint32_t kCentralSignature = 0x02014B50;
 constexpr std::uint32_t kLocalSignature = 0x04034B50;
-constexpr std::int64_t kEndRecordSize = 22;
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kZip64LocatorSize = 20;
+constexpr std::size_t kZip64EndSize = 56;
 constexpr std::size_t kCentralRecordSize = 46;
-constexpr std::size_t kNameLengthOffset = 28;
 constexpr std::size_t kLocalHeaderSize = 30;
-constexpr std::int64_t kMaxCommentLength = 65535;
-constexpr std::int64_t kSearchWindow = 64;
-// Consecutive windows overlap by four bytes, so a signature that straddles
-// two of them is still seen.
-constexpr std::int64_t kSearchStep = kSearchWindow - 4;
+constexpr std::size_t kMaxCommentLength = 65535;
+// The smallest archive that holds an entry has 98 bytes (a local header, a
+// central record and the end record); anything of 64 bytes or fewer is not
+// taken for an archive.
+constexpr std::uint64_t kLargestRefusedSize = 64;
+constexpr std::uint16_t kZip64ExtraId = 0x0001;
+// What a record holds in a field whose value is in a zip64 record or field.
+constexpr std::uint16_t kZip64Marker16 = 0xFFFF;
+constexpr std::uint32_t kZip64Marker32 = 0xFFFFFFFF;
+constexpr char kFormatProblem[] = "file format problem in zipfile";
+constexpr char kReadError[] = "Stream read error";
 constexpr char kManifestName[] = "meta-inf/Manifest.mf";
 constexpr std::string_view kMainClassAttribute = "Main-Class:";
+// How much of the manifest is searched for the attribute.
+constexpr std::size_t kManifestSearchLimit = 1024 * 1024;
 
-std::uint16_t LoadU16(const std::uint8_t* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
+using ZipCursor = ByteCursor<EZipException>;
 
-std::uint32_t LoadU32(const std::uint8_t* bytes) {
-  return LoadU16(bytes) | static_cast<std::uint32_t>(LoadU16(bytes + 2)) << 16;
-}
+ZipCursor Cursor(std::span<const std::uint8_t> bytes) { return ZipCursor(bytes, kFormatProblem); }
 
 // Names, extra fields and comments end at their first zero byte, if any.
 std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
-// Reads little-endian fields from a block and fails closed: asking for more
-// than the block holds raises instead of reading past it.
-class ByteCursor {
- public:
-  explicit ByteCursor(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-  std::size_t Offset() const { return offset_; }
-  std::size_t Remaining() const { return bytes_.size() - offset_; }
-  std::uint16_t U16() { return LoadU16(Take(2)); }
-  std::uint32_t U32() { return LoadU32(Take(4)); }
-  std::string Text(std::size_t count) {
-    return std::string(UpToZero({reinterpret_cast<const char*>(Take(count)), count}));
-  }
-  void Skip(std::size_t count) { Take(count); }
-
- private:
-  const std::uint8_t* Take(std::size_t count) {
-    if (count > Remaining()) throw EZipException("file format problem in zipfile");
-    const std::uint8_t* first = bytes_.data() + offset_;
-    offset_ += count;
-    return first;
-  }
-
-  std::span<const std::uint8_t> bytes_;
-  std::size_t offset_ = 0;
-};
-
 // Checks the central-directory record at the cursor and moves past it.
-void SkipCentralRecord(ByteCursor& in) {
-  if (in.Remaining() < kCentralRecordSize) throw EZipException("file format problem in zipfile");
-  if (in.U32() != kCentralSignature) throw EZipException("invalid entry header signature");
+void SkipCentralRecord(ZipCursor& in) {
+  if (in.Remaining() < kCentralRecordSize) throw EZipException(kFormatProblem);
+  if (in.U32LE() != kCentralSignature) throw EZipException("invalid entry header signature");
   in.Skip(24);  // versions, flags, method, time, date, CRC-32, sizes
-  const std::size_t name_length = in.U16();
-  const std::size_t extra_length = in.U16();
-  const std::size_t comment_length = in.U16();
+  const std::size_t name_length = in.U16LE();
+  const std::size_t extra_length = in.U16LE();
+  const std::size_t comment_length = in.U16LE();
   in.Skip(12);  // disk, attributes, local header offset
   if (in.Remaining() < name_length + extra_length + comment_length) {
     throw EZipException("error in zip entry format");
@@ -79,30 +60,51 @@ void SkipCentralRecord(ByteCursor& in) {
   in.Skip(name_length + extra_length + comment_length);
 }
 
+// A field too small for its value holds the marker, and the zip64 extra
+// field holds the value instead: for those fields only, in this order.
+void ApplyZip64Extra(std::span<const std::uint8_t> extra, TZipEntry& entry) {
+  ZipCursor in = Cursor(extra);
+  while (in.Remaining() >= 4) {
+    const std::uint16_t id = in.U16LE();
+    const std::uint16_t size = in.U16LE();
+    // Past a block that overruns the field nothing can be told apart.
+    if (size > in.Remaining()) return;
+    ZipCursor block = in.Sub(size);
+    if (id != kZip64ExtraId) continue;
+    if (entry.UncompressedSize == kZip64Marker32) entry.UncompressedSize = block.U64LE();
+    if (entry.CompressedSize == kZip64Marker32) entry.CompressedSize = block.U64LE();
+    if (entry.LocalHeaderOffset == kZip64Marker32) entry.LocalHeaderOffset = block.U64LE();
+    if (entry.DiskNumberStart == kZip64Marker16) entry.DiskNumberStart = block.U32LE();
+    return;
+  }
+}
+
 // Decodes a record that SkipCentralRecord has accepted.
 TZipEntry DecodeCentralRecord(std::span<const std::uint8_t> record) {
-  ByteCursor in(record);
+  ZipCursor in = Cursor(record);
   in.Skip(4);  // the signature
   TZipEntry entry;
-  entry.VersionMadeBy = in.U16();
-  entry.VersionNeeded = in.U16();
-  entry.Flags = in.U16();
-  entry.Method = in.U16();
-  entry.ModTime = in.U16();
-  entry.ModDate = in.U16();
-  entry.Crc32 = in.U32();
-  entry.CompressedSize = in.U32();
-  entry.UncompressedSize = in.U32();
-  const std::size_t name_length = in.U16();
-  const std::size_t extra_length = in.U16();
-  const std::size_t comment_length = in.U16();
-  entry.DiskNumberStart = in.U16();
-  entry.InternalAttributes = in.U16();
-  entry.ExternalAttributes = in.U32();
-  entry.LocalHeaderOffset = in.U32();
-  entry.Name = in.Text(name_length);
-  entry.Extra = in.Text(extra_length);
-  entry.Comment = in.Text(comment_length);
+  entry.VersionMadeBy = in.U16LE();
+  entry.VersionNeeded = in.U16LE();
+  entry.Flags = in.U16LE();
+  entry.Method = in.U16LE();
+  entry.ModTime = in.U16LE();
+  entry.ModDate = in.U16LE();
+  entry.Crc32 = in.U32LE();
+  entry.CompressedSize = in.U32LE();
+  entry.UncompressedSize = in.U32LE();
+  const std::size_t name_length = in.U16LE();
+  const std::size_t extra_length = in.U16LE();
+  const std::size_t comment_length = in.U16LE();
+  entry.DiskNumberStart = in.U16LE();
+  entry.InternalAttributes = in.U16LE();
+  entry.ExternalAttributes = in.U32LE();
+  entry.LocalHeaderOffset = in.U32LE();
+  entry.Name = UpToZero(in.Text(name_length));
+  const std::span<const std::uint8_t> extra = in.Take(extra_length);
+  ApplyZip64Extra(extra, entry);
+  entry.Extra = UpToZero({reinterpret_cast<const char*>(extra.data()), extra.size()});
+  entry.Comment = UpToZero(in.Text(comment_length));
   return entry;
 }
 
@@ -115,47 +117,104 @@ const std::string& ExistingFile(const std::string& file_name) {
 
 TZipFile::TZipFile(const std::string& file_name)
     : file_name_(file_name), archive_stream_(ExistingFile(file_name)) {
-  const std::vector<std::uint8_t> end_record = ReadAt(FindEndRecord(), kEndRecordSize);
-  ByteCursor in(end_record);
+  const DirectoryLocation directory = LocateDirectory(FindEndRecord());
+  ReadDirectory(directory.offset, directory.size);
+  ZipCursor in = Cursor(directory_);
+  records_.reserve(
+      std::min<std::uint64_t>(directory.entry_count, directory_.size() / kCentralRecordSize));
+  for (std::uint64_t i = 0; i < directory.entry_count; ++i) {
+    records_.push_back(in.Offset());
+    SkipCentralRecord(in);
+  }
+}
+
+// The end record's comment must end exactly at the end of the file; the
+// record is looked for backwards from there, over every length a comment
+// can have.
+std::uint64_t TZipFile::FindEndRecord() {
+  const auto size = static_cast<std::uint64_t>(archive_stream_.Size());
+  if (size > kLargestRefusedSize) {
+    const std::uint64_t first =
+        size - std::min<std::uint64_t>(size, kEndRecordSize + kMaxCommentLength);
+    const std::vector<std::uint8_t> tail = ReadAt(first, static_cast<std::size_t>(size - first));
+    for (std::size_t at = tail.size() - kEndRecordSize + 1; at-- > 0;) {
+      ZipCursor in = Cursor(std::span(tail).subspan(at));
+      if (in.U32LE() != kEndSignature) continue;
+      in.Skip(16);
+      if (at + kEndRecordSize + in.U16LE() == tail.size()) return first + at;
+    }
+  }
+  throw EZipException(file_name_ + " does not appear to be a valid zip file.");
+}
+
+// From the end record, or from the zip64 end record when a locator stands
+// just before it: the zip64 record holds the values that the end record's
+// fields are too small for.
+TZipFile::DirectoryLocation TZipFile::LocateDirectory(std::uint64_t end_record) {
+  if (end_record >= kZip64LocatorSize) {
+    const std::uint64_t locator = end_record - kZip64LocatorSize;
+    if (Cursor(ReadAt(locator, 4)).U32LE() == kZip64LocatorSignature) return ReadZip64End(locator);
+  }
+  const std::vector<std::uint8_t> record = ReadAt(end_record, kEndRecordSize);
+  ZipCursor in = Cursor(record);
   in.Skip(4);  // the signature
   // This disk's number and the directory's disk, read as one.
-  if (in.U32() != 0) throw EZipException("multiple disk archives not supported");
-  const std::uint16_t entry_count = in.U16();
+  if (in.U32LE() != 0) throw EZipException("multiple disk archives not supported");
+  DirectoryLocation directory;
+  directory.entry_count = in.U16LE();
   in.Skip(2);  // the total over all disks
-  const std::uint32_t directory_size = in.U32();
-  const std::uint32_t directory_offset = in.U32();
+  directory.size = in.U32LE();
+  directory.offset = in.U32LE();
+  return directory;
+}
 
-  ReadDirectory(directory_offset, directory_size);
-  ByteCursor in_directory({directory_.get(), directory_size_});
-  records_.reserve(std::min<std::size_t>(entry_count, directory_size_ / kCentralRecordSize));
-  for (std::uint16_t i = 0; i < entry_count; ++i) {
-    records_.push_back(static_cast<std::uint32_t>(in_directory.Offset()));
-    SkipCentralRecord(in_directory);
+TZipFile::DirectoryLocation TZipFile::ReadZip64End(std::uint64_t locator) {
+  const std::vector<std::uint8_t> locator_bytes = ReadAt(locator, kZip64LocatorSize);
+  ZipCursor in_locator = Cursor(locator_bytes);
+  in_locator.Skip(4);  // the signature
+  const std::uint32_t record_disk = in_locator.U32LE();
+  const std::uint64_t offset = in_locator.U64LE();
+  const std::uint32_t disk_count = in_locator.U32LE();
+  if (record_disk != 0 || disk_count > 1) {
+    throw EZipException("multiple disk archives not supported");
   }
+  // The zip64 end record stands before its locator.
+  if (offset > locator || locator - offset < kZip64EndSize) throw EZipException(kFormatProblem);
+  const std::vector<std::uint8_t> record = ReadAt(offset, kZip64EndSize);
+  ZipCursor in = Cursor(record);
+  if (in.U32LE() != kZip64EndSignature) throw EZipException(kFormatProblem);
+  in.Skip(12);  // the record's size, the versions
+  // This disk's number and the directory's disk.
+  if (in.U64LE() != 0) throw EZipException("multiple disk archives not supported");
+  DirectoryLocation directory;
+  directory.entry_count = in.U64LE();
+  in.Skip(8);  // the total over all disks
+  directory.size = in.U64LE();
+  directory.offset = in.U64LE();
+  return directory;
 }
 
 // A directory said to reach past the end of the file is kept only as far as
 // it exists, so that a record cut off there fails as cut off.
-void TZipFile::ReadDirectory(std::int64_t offset, std::size_t size) {
-  directory_size_ = AvailableAt(offset, size);
-  directory_ = std::make_unique_for_overwrite<std::uint8_t[]>(directory_size_);
-  archive_stream_.SetPosition(offset);
-  archive_stream_.ReadBuffer(directory_.get(), directory_size_);
+void TZipFile::ReadDirectory(std::uint64_t offset, std::uint64_t size) {
+  directory_ = ReadAt(offset, static_cast<std::size_t>(AvailableAt(offset, size)));
 }
 
 std::span<const std::uint8_t> TZipFile::Record(std::size_t index) const {
   if (index >= records_.size()) {
     throw EListError::OutOfBounds(static_cast<std::int64_t>(index));
   }
-  return std::span(directory_.get(), directory_size_).subspan(records_[index]);
+  return std::span(directory_).subspan(records_[index]);
 }
 
 TZipEntry TZipFile::Entry(std::size_t index) const { return DecodeCentralRecord(Record(index)); }
 
 std::string_view TZipFile::Name(std::size_t index) const {
-  const std::span<const std::uint8_t> record = Record(index);
-  const auto name = record.subspan(kCentralRecordSize, LoadU16(&record[kNameLengthOffset]));
-  return UpToZero({reinterpret_cast<const char*>(name.data()), name.size()});
+  ZipCursor in = Cursor(Record(index));
+  in.Skip(28);  // up to the name's length
+  const std::size_t name_length = in.U16LE();
+  in.Skip(kCentralRecordSize - 30);
+  return UpToZero(in.Text(name_length));
 }
 
 std::ptrdiff_t TZipFile::IndexOf(std::string_view name) const {
@@ -165,34 +224,35 @@ std::ptrdiff_t TZipFile::IndexOf(std::string_view name) const {
   return -1;
 }
 
+std::unique_ptr<Stream> TZipFile::OpenEntry(std::size_t index) { return OpenEntry(Entry(index)); }
+
+std::unique_ptr<Stream> TZipFile::OpenEntry(const TZipEntry& entry) {
+  const std::vector<std::uint8_t> header = ReadAt(entry.LocalHeaderOffset, kLocalHeaderSize);
+  if (header.size() < kLocalHeaderSize) throw EReadError(Context(entry) + kReadError);
+  ZipCursor in = Cursor(header);
+  if (in.U32LE() != kLocalSignature) {
+    throw EZipException(Context(entry) + "invalid local header signature");
+  }
+  in.Skip(22);  // versions, flags, method, time, date, CRC-32, sizes: the record's count
+  // The local name and extra lengths, which may differ from the central ones.
+  const std::uint64_t name_length = in.U16LE();
+  const std::uint64_t extra_length = in.U16LE();
+  return std::make_unique<TZipEntryStream>(
+      archive_stream_, entry,
+      entry.LocalHeaderOffset + kLocalHeaderSize + name_length + extra_length, Context(entry));
+}
+
 std::unique_ptr<MemoryStream> TZipFile::ExtractEntry(std::size_t index) {
   const TZipEntry entry = Entry(index);
-  std::uint8_t header[kLocalHeaderSize];
-  archive_stream_.SetPosition(entry.LocalHeaderOffset);
-  archive_stream_.ReadBuffer(header, sizeof header);
-  if (LoadU32(header) != kLocalSignature) throw EZipException("invalid local header signature");
-  // The local name and extra lengths, which may differ from the central ones.
-  const std::int64_t data_offset = std::int64_t{entry.LocalHeaderOffset} + kLocalHeaderSize +
-                                   LoadU16(header + 26) + LoadU16(header + 28);
-
-  if (entry.UncompressedSize == 0) return std::make_unique<MemoryStream>();
-  // The method field is not consulted: equal sizes mean stored.
-  if (entry.CompressedSize == entry.UncompressedSize) {
-    RequireBytesAt(data_offset, entry.UncompressedSize);
-    return std::make_unique<MemoryStream>(ReadAt(data_offset, entry.UncompressedSize));
+  if (entry.UncompressedSize > kLargestClassSize) {
+    throw EZipException(Context(entry) + std::to_string(entry.UncompressedSize) +
+                        " bytes, larger than any class a Java VM accepts");
   }
-  // The entry holds raw deflate data; a zlib header in front of it lets the
-  // zlib-format inflater take it. The missing checksum at its end is never
-  // reached, since reading stops after UncompressedSize bytes.
-  RequireBytesAt(data_offset, entry.CompressedSize);
-  std::vector<std::uint8_t> compressed(2 + std::size_t{entry.CompressedSize});
-  compressed[0] = 0x78;
-  compressed[1] = 0x9C;
-  archive_stream_.SetPosition(data_offset);
-  archive_stream_.ReadBuffer(compressed.data() + 2, entry.CompressedSize);
-  TDecompressionStream inflater(std::make_unique<MemoryStream>(std::move(compressed)));
+  const std::unique_ptr<Stream> in = OpenEntry(entry);
   auto result = std::make_unique<MemoryStream>();
-  result->CopyFrom(inflater, entry.UncompressedSize);
+  if (entry.UncompressedSize != 0) {
+    result->CopyFrom(*in, static_cast<std::int64_t>(entry.UncompressedSize));
+  }
   result->SetPosition(0);
   return result;
 }
@@ -202,50 +262,42 @@ std::unique_ptr<MemoryStream> TZipFile::ExtractByName(std::string_view name) {
   return index < 0 ? nullptr : ExtractEntry(static_cast<std::size_t>(index));
 }
 
-// Scans backwards from the end in overlapping windows for the end record
-// whose comment ends exactly at the end of the file.
-std::int64_t TZipFile::FindEndRecord() {
-  const std::int64_t size = archive_stream_.Size();
-  const std::int64_t lower_bound = std::max<std::int64_t>(size - kMaxCommentLength, 0);
-  for (std::int64_t start = size - kSearchWindow; start > lower_bound; start -= kSearchStep) {
-    const std::vector<std::uint8_t> window = ReadAt(start, kSearchWindow);
-    for (auto j = static_cast<std::int64_t>(window.size()) - 4; j >= 0; --j) {
-      const std::int64_t record = start + j;
-      if (LoadU32(&window[j]) != kEndSignature || record + kEndRecordSize > size) continue;
-      const std::uint16_t comment_length = LoadU16(ReadAt(record + 20, 2).data());
-      if (record + kEndRecordSize + comment_length == size) return record;
-    }
-  }
-  throw EZipException(file_name_ + " does not appear to be a valid zip file.");
+std::string TZipFile::Context(const TZipEntry& entry) const {
+  return file_name_ + ": entry " + entry.Name + ": ";
 }
 
 // How many of count bytes at offset exist in the file.
-std::size_t TZipFile::AvailableAt(std::int64_t offset, std::size_t count) {
-  const std::int64_t available = std::max<std::int64_t>(archive_stream_.Size() - offset, 0);
-  return static_cast<std::size_t>(std::min<std::int64_t>(count, available));
+std::uint64_t TZipFile::AvailableAt(std::uint64_t offset, std::uint64_t count) {
+  const auto size = static_cast<std::uint64_t>(archive_stream_.Size());
+  return offset >= size ? 0 : std::min(count, size - offset);
 }
 
 // Up to count bytes at offset: only those that exist in the file.
-std::vector<std::uint8_t> TZipFile::ReadAt(std::int64_t offset, std::size_t count) {
-  std::vector<std::uint8_t> bytes(AvailableAt(offset, count));
-  archive_stream_.SetPosition(offset);
+std::vector<std::uint8_t> TZipFile::ReadAt(std::uint64_t offset, std::size_t count) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(AvailableAt(offset, count)));
+  if (bytes.empty()) return bytes;
+  archive_stream_.SetPosition(static_cast<std::int64_t>(offset));
   archive_stream_.ReadBuffer(bytes.data(), bytes.size());
   return bytes;
 }
 
-// Checked before anything is allocated for bytes the file does not have.
-void TZipFile::RequireBytesAt(std::int64_t offset, std::size_t count) {
-  if (AvailableAt(offset, count) < count) throw EReadError("Stream read error");
-}
-
+// The manifest is read as a stream, and no further than the search goes.
 std::string ReadManifestMainClass(TZipFile& zip) {
-  const std::unique_ptr<MemoryStream> manifest = zip.ExtractByName(kManifestName);
-  if (!manifest) return {};
-  const std::string_view text =
-      UpToZero({reinterpret_cast<const char*>(manifest->Bytes().data()), manifest->Bytes().size()});
-  const auto attribute = text.find(kMainClassAttribute);
+  const std::ptrdiff_t index = zip.IndexOf(kManifestName);
+  if (index < 0) return {};
+  const std::unique_ptr<Stream> manifest = zip.OpenEntry(static_cast<std::size_t>(index));
+  std::string text;
+  char chunk[16 * 1024];
+  while (text.size() < kManifestSearchLimit) {
+    const std::size_t got =
+        manifest->Read(chunk, std::min(sizeof chunk, kManifestSearchLimit - text.size()));
+    if (got == 0) break;
+    text.append(chunk, got);
+  }
+  const std::string_view searched = UpToZero(text);
+  const auto attribute = searched.find(kMainClassAttribute);
   if (attribute == std::string_view::npos) return {};
-  std::string_view value = text.substr(attribute + kMainClassAttribute.size());
+  const std::string_view value = searched.substr(attribute + kMainClassAttribute.size());
   return Trim(value.substr(0, value.find_first_of("\r\n")));
 }
 

@@ -1,6 +1,7 @@
 // Reads zip and jar archives far enough to start a class from one: the entry
-// list from the central directory, the bytes of one entry (stored or
-// deflated), and the Main-Class attribute of the manifest.
+// list from the central directory (zip64 included), the bytes of one entry
+// (stored or deflated, checked against its record), and the Main-Class
+// attribute of the manifest.
 #pragma once
 
 #include <cstdint>
@@ -29,20 +30,26 @@ struct TZipEntry {
   std::uint16_t ModTime = 0;
   std::uint16_t ModDate = 0;
   std::uint32_t Crc32 = 0;
-  std::uint32_t CompressedSize = 0;
-  std::uint32_t UncompressedSize = 0;
-  std::uint16_t DiskNumberStart = 0;
+  // The zip64 extra field's values where the record holds its marker.
+  std::uint64_t CompressedSize = 0;
+  std::uint64_t UncompressedSize = 0;
+  std::uint32_t DiskNumberStart = 0;
   std::uint16_t InternalAttributes = 0;
   std::uint32_t ExternalAttributes = 0;
-  std::uint32_t LocalHeaderOffset = 0;
+  std::uint64_t LocalHeaderOffset = 0;
   std::string Name;
   std::string Extra;
   std::string Comment;
 };
 
-// A single-disk archive with 32-bit sizes and offsets, kept open for the
-// object's whole life. The central directory is read and checked once; an
-// entry's record is decoded when it is asked for.
+// The largest entry ExtractEntry holds in memory. A class is defined from a
+// Java byte array, which has at most 2^31 - 1 bytes, so no VM accepts a
+// larger class.
+inline constexpr std::uint64_t kLargestClassSize = 0x7FFFFFFF;
+
+// A single-disk archive, kept open for the object's whole life. The central
+// directory is read and checked once; an entry's record is decoded when it
+// is asked for.
 class TZipFile {
  public:
   // Lists every entry in central-directory order, duplicates kept. Raises
@@ -58,32 +65,48 @@ class TZipFile {
   // case; -1 when there is none.
   std::ptrdiff_t IndexOf(std::string_view name) const;
 
-  // The entry's bytes, positioned at 0. Raises EZipException,
-  // EDecompressionError, or EReadError when the data is shorter than the
-  // sizes say; the archive stays usable.
+  // The entry's bytes as a stream that reads them from the archive as they
+  // are asked for, and checks them against the record at their end (see
+  // TZipEntryStream). It must not outlive the archive. Raises EZipException
+  // for a bad local header, a method or an encryption the reader lacks, and
+  // EReadError when the archive is shorter than the entry.
+  std::unique_ptr<Stream> OpenEntry(std::size_t index);
+  // The entry's bytes in memory, positioned at 0. An entry larger than
+  // kLargestClassSize is refused before anything is read. Raises
+  // EZipException, EDecompressionError or EReadError, each naming the
+  // archive and the entry; the archive stays usable.
   std::unique_ptr<MemoryStream> ExtractEntry(std::size_t index);
   // ExtractEntry of IndexOf(name), or null when there is no such entry.
   std::unique_ptr<MemoryStream> ExtractByName(std::string_view name);
 
  private:
-  std::int64_t FindEndRecord();
-  void ReadDirectory(std::int64_t offset, std::size_t size);
+  struct DirectoryLocation {
+    std::uint64_t entry_count;
+    std::uint64_t size;
+    std::uint64_t offset;
+  };
+
+  std::uint64_t FindEndRecord();
+  DirectoryLocation LocateDirectory(std::uint64_t end_record);
+  DirectoryLocation ReadZip64End(std::uint64_t locator);
+  void ReadDirectory(std::uint64_t offset, std::uint64_t size);
   std::span<const std::uint8_t> Record(std::size_t index) const;
-  std::size_t AvailableAt(std::int64_t offset, std::size_t count);
-  std::vector<std::uint8_t> ReadAt(std::int64_t offset, std::size_t count);
-  void RequireBytesAt(std::int64_t offset, std::size_t count);
+  std::unique_ptr<Stream> OpenEntry(const TZipEntry& entry);
+  std::string Context(const TZipEntry& entry) const;
+  std::uint64_t AvailableAt(std::uint64_t offset, std::uint64_t count);
+  std::vector<std::uint8_t> ReadAt(std::uint64_t offset, std::size_t count);
 
   std::string file_name_;
   FileStream archive_stream_;
   // The bytes of the central directory that exist in the file.
-  std::unique_ptr<std::uint8_t[]> directory_;
-  std::size_t directory_size_ = 0;
+  std::vector<std::uint8_t> directory_;
   // Where each entry's record starts in directory_.
-  std::vector<std::uint32_t> records_;
+  std::vector<std::size_t> records_;
 };
 
 // The dotted class name of the manifest's Main-Class attribute, or empty when
-// there is no manifest or no such attribute.
+// there is no manifest or no such attribute. Only the manifest's first MiB
+// is read and searched.
 std::string ReadManifestMainClass(TZipFile& zip);
 
 }  // namespace tovik

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,12 @@ std::size_t EndRecord(const Bytes& zip) { return zip.size() - 22; }
 std::size_t FirstCentralRecord(const Bytes& zip) {
   const std::size_t at = EndRecord(zip) + 16;
   return zip[at] | zip[at + 1] << 8 | zip[at + 2] << 16 | std::size_t{zip[at + 3]} << 24;
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", value);
+  return text;
 }
 
 std::string Text(const MemoryStream& stream) {
@@ -92,6 +99,10 @@ TEST_F(ReadJarTest, FindsTheEndRecordOnlyWhereItsCommentEndsTheFile) {
       ZipBuilder().Add("a.txt", std::string(60, 'a')).Build(std::string(300, 'c'));
   Bytes trailing = commented;
   trailing.push_back('x');
+  const Bytes longest_comment =
+      ZipBuilder().Add("a.txt", std::string(60, 'a')).Build(std::string(65535, 'c'));
+  Bytes after_longest = longest_comment;
+  after_longest.push_back('x');
   const Bytes empty_archive = ZipBuilder().Build();
   Bytes sixty_four = empty_archive;
   sixty_four.insert(sixty_four.begin(), 64 - sixty_four.size(), 'p');
@@ -105,6 +116,8 @@ TEST_F(ReadJarTest, FindsTheEndRecordOnlyWhereItsCommentEndsTheFile) {
       {"plain", plain, true},
       {"300-byte comment", commented, true},
       {"byte after the comment", trailing, false},
+      {"65,535-byte comment", longest_comment, true},
+      {"byte after a 65,535-byte comment", after_longest, false},
       {"zero bytes", {}, false},
       {"empty archive of 22 bytes", empty_archive, false},
       {"64 bytes", sixty_four, false},
@@ -209,39 +222,179 @@ TEST_F(ReadJarTest, BadEntryDataFailsAndLeavesTheArchiveUsable) {
     const char* what;
     std::function<void(Bytes&)> damage;
     bool (*is_expected)(const Exception&);
-    const char* message;
+    const char* problem;
   };
   const Case cases[] = {
       {"local signature", [&](Bytes& b) { b[local] = 'Q'; }, Is<EZipException>,
        "invalid local header signature"},
       {"local header past the end", [&](Bytes& b) { PutU32(b, central + 42, 0x7FFFFFFF); },
        Is<EReadError>, "Stream read error"},
-      {"stored entry of 4 GiB",
+      {"stored entry of 2 GiB",
        [&](Bytes& b) {
-         PutU32(b, central + 20, 0xFFFFFFFF);
-         PutU32(b, central + 24, 0xFFFFFFFF);
+         PutU16(b, central + 10, 0);
+         PutU32(b, central + 20, 0x7FFFFFF0);
+         PutU32(b, central + 24, 0x7FFFFFF0);
        },
        Is<EReadError>, "Stream read error"},
       {"deflated entry of 4 GiB", [&](Bytes& b) { PutU32(b, central + 24, 0xFFFFFFFF); },
-       Is<EReadError>, "Stream read error"},
+       Is<EZipException>, "4294967295 bytes, larger than any class a Java VM accepts"},
       {"compressed size past the end", [&](Bytes& b) { PutU32(b, central + 20, 0xFFFFFFF0); },
        Is<EReadError>, "Stream read error"},
       {"corrupt deflate data", [&](Bytes& b) { b[local + 30 + 10] = 0xFF; },
-       Is<EDecompressionError>, "dcheck error"},
+       Is<EDecompressionError>, "deflate data is corrupt (invalid block type)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes bytes = good;
     c.damage(bytes);
-    TZipFile zip(Write(bytes));
+    const std::string path = Write(bytes);
+    TZipFile zip(path);
     try {
       zip.ExtractEntry(1);
       ADD_FAILURE() << "extracted";
     } catch (const Exception& error) {
       EXPECT_TRUE(c.is_expected(error));
-      EXPECT_EQ(error.Message(), c.message);
+      EXPECT_EQ(error.Message(), path + ": entry packed.txt: " + c.problem);
     }
     EXPECT_EQ(Text(*zip.ExtractEntry(0)), "fine");
+  }
+}
+
+// The method field decides how an entry is read, whatever its sizes; what
+// comes out must have the stated size and CRC-32.
+TEST_F(ReadJarTest, EntriesAreReadAsTheirMethodSaysAndChecked) {
+  const std::string tiny_manifest = "Main-Class: Main\n";
+  const std::string text(1000, 't');
+  const auto deflated = [&](auto alter) {
+    ZipBuilder::Entry entry = ZipBuilder::MakeEntry("e", text, Method::kDeflated);
+    alter(entry);
+    return entry;
+  };
+  const auto stored = [&](auto alter) {
+    ZipBuilder::Entry entry = ZipBuilder::MakeEntry("e", text);
+    alter(entry);
+    return entry;
+  };
+  const auto method = [&](std::uint16_t number) {
+    return deflated([=](ZipBuilder::Entry& e) { e.method = number; });
+  };
+  ZipBuilder::Entry tiny = ZipBuilder::MakeEntry("e", tiny_manifest, Method::kDeflated);
+  ASSERT_EQ(tiny.data.size(), tiny_manifest.size());
+  ZipBuilder::Entry longer = ZipBuilder::MakeEntry("e", text + "more", Method::kDeflated);
+  longer.uncompressed_size = text.size();
+  longer.crc = ZipBuilder::MakeEntry("e", text).crc;
+
+  struct Case {
+    const char* what;
+    ZipBuilder::Entry entry;
+    bool (*is_expected)(const Exception&);  // null: the entry is read
+    std::string result;                     // its bytes, or the problem
+  };
+  const Case cases[] = {
+      {"deflated, as long as its data", tiny, nullptr, tiny_manifest},
+      {"deflated", deflated([](auto&) {}), nullptr, text},
+      {"stored", stored([](auto&) {}), nullptr, text},
+      {"stored, sizes differ", stored([](auto& e) { e.uncompressed_size = 999; }),
+       Is<EZipException>, "error in zip entry format"},
+      {"stored, bad CRC-32", stored([](auto& e) { e.crc = 0x12345678; }), Is<EZipException>,
+       "CRC-32 of the data is 0x" + Hex(ZipBuilder::MakeEntry("e", text).crc) +
+           ", its record states 0x12345678"},
+      {"deflated, bad CRC-32", deflated([](auto& e) { e.crc ^= 1; }), Is<EZipException>,
+       "CRC-32 of the data is 0x" + Hex(ZipBuilder::MakeEntry("e", text).crc) +
+           ", its record states 0x" + Hex(ZipBuilder::MakeEntry("e", text).crc ^ 1)},
+      {"deflated, shorter than stated", deflated([](auto& e) { e.uncompressed_size = 1001; }),
+       Is<EZipException>, "inflates to 1000 bytes, not the 1001 its record states"},
+      {"deflated, longer than stated", longer, Is<EZipException>,
+       "inflates to more than the 1000 bytes its record states"},
+      {"encrypted", deflated([](auto& e) { e.flags = 1; }), Is<EZipException>,
+       "encrypted entries are not supported"},
+      {"shrunk", method(1), Is<EZipException>, "compression method 1 (shrunk) is not supported"},
+      {"Deflate64", method(9), Is<EZipException>,
+       "compression method 9 (Deflate64) is not supported"},
+      {"bzip2", method(12), Is<EZipException>, "compression method 12 (bzip2) is not supported"},
+      {"LZMA", method(14), Is<EZipException>, "compression method 14 (LZMA) is not supported"},
+      {"Zstandard", method(93), Is<EZipException>,
+       "compression method 93 (Zstandard) is not supported"},
+      {"XZ", method(95), Is<EZipException>, "compression method 95 (XZ) is not supported"},
+      {"PPMd", method(98), Is<EZipException>, "compression method 98 (PPMd) is not supported"},
+      {"AES", method(99), Is<EZipException>,
+       "compression method 99 (AES encrypted) is not supported"},
+      {"unknown", method(0x7777), Is<EZipException>,
+       "compression method 30583 (unknown) is not supported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write(ZipBuilder().Add(c.entry).Add("ok.txt", "fine").Build());
+    TZipFile zip(path);
+    try {
+      const auto stream = zip.ExtractEntry(0);
+      EXPECT_EQ(c.is_expected, nullptr) << "extracted";
+      EXPECT_EQ(Text(*stream), c.result);
+    } catch (const Exception& error) {
+      ASSERT_NE(c.is_expected, nullptr) << error.Message();
+      EXPECT_TRUE(c.is_expected(error));
+      EXPECT_EQ(error.Message(), path + ": entry e: " + c.result);
+    }
+    EXPECT_EQ(Text(*zip.ExtractEntry(1)), "fine");
+  }
+}
+
+TEST_F(ReadJarTest, Zip64RecordsAndExtraFieldsGiveCountSizesAndOffsets) {
+  const std::string content(5000, 'z');
+  TZipFile zip(Write(ZipBuilder()
+                         .Add("stored", content)
+                         .Add("deflated", content, Method::kDeflated)
+                         .Add("META-INF/MANIFEST.MF", "Main-Class: App\n", Method::kDeflated)
+                         .Build("comment", ZipBuilder::Zip64::kAlways)));
+  ASSERT_EQ(zip.Count(), 3u);
+  EXPECT_EQ(zip.Entry(1).UncompressedSize, 5000u);
+  EXPECT_LT(zip.Entry(1).CompressedSize, 5000u);
+  EXPECT_EQ(zip.Entry(1).LocalHeaderOffset, 30u + 6 + 20 + 5000);
+  EXPECT_EQ(Text(*zip.ExtractEntry(0)), content);
+  EXPECT_EQ(Text(*zip.ExtractEntry(1)), content);
+  EXPECT_EQ(ReadManifestMainClass(zip), "App");
+}
+
+TEST_F(ReadJarTest, MoreThan65535EntriesAreAllListed) {
+  ZipBuilder builder;
+  for (int i = 0; i < 70000; ++i) builder.Add("c" + std::to_string(i) + ".class", "x");
+  builder.Add("META-INF/MANIFEST.MF", "Main-Class: Last\n").Add("Last.class", "last");
+  TZipFile zip(Write(builder.Build()));
+  ASSERT_EQ(zip.Count(), 70002u);
+  EXPECT_EQ(ReadManifestMainClass(zip), "Last");
+  EXPECT_EQ(Text(*zip.ExtractByName("Last.class")), "last");
+}
+
+TEST_F(ReadJarTest, BrokenZip64RecordsAreRefused) {
+  const Bytes good = ZipBuilder().Add("a.txt", "alpha").Build({}, ZipBuilder::Zip64::kAlways);
+  const std::size_t locator = good.size() - 22 - 20;
+  const std::size_t record = locator - 56;
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"record signature", [&](Bytes& b) { b[record] = 'Q'; }, "file format problem in zipfile"},
+      {"record after its locator", [&](Bytes& b) { PutU32(b, locator + 8, locator - 55); },
+       "file format problem in zipfile"},
+      {"record past the end of the file", [&](Bytes& b) { PutU32(b, locator + 12, 1); },
+       "file format problem in zipfile"},
+      {"record on another disk", [&](Bytes& b) { PutU32(b, locator + 4, 1); },
+       "multiple disk archives not supported"},
+      {"two disks", [&](Bytes& b) { PutU32(b, locator + 16, 2); },
+       "multiple disk archives not supported"},
+      {"directory on another disk", [&](Bytes& b) { PutU32(b, record + 20, 1); },
+       "multiple disk archives not supported"},
+      {"directory past the end of the file", [&](Bytes& b) { PutU32(b, record + 52, 1); },
+       "file format problem in zipfile"},
+      {"more entries than records", [&](Bytes& b) { PutU32(b, record + 28, 0xFFFFFFFF); },
+       "file format problem in zipfile"},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = good;
+    c.damage(bytes);
+    EXPECT_EQ(OpenError<EZipException>(bytes), c.message) << c.what;
   }
 }
 
@@ -283,6 +436,35 @@ TEST_F(ReadJarTest, ManifestMainClassIsTheRestOfItsLine) {
           Write(ZipBuilder().Add("a.txt", "a").Add(c.manifest_name, c.manifest, method).Build()));
       EXPECT_EQ(ReadManifestMainClass(zip), c.main_class) << c.what;
     }
+  }
+}
+
+// Only the first MiB of a manifest is read: a longer one, even one that
+// states 4 GiB, is answered from there.
+TEST_F(ReadJarTest, ManifestIsSearchedInItsFirstMiBOnly) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  const std::string early = "Main-Class: Early\n" + std::string(2 * kMiB, ' ');
+  ZipBuilder::Entry huge = ZipBuilder::MakeEntry("META-INF/MANIFEST.MF", early, Method::kDeflated);
+  huge.uncompressed_size = std::uint64_t{4} << 30;
+  struct Case {
+    const char* what;
+    ZipBuilder::Entry manifest;
+    const char* main_class;
+  };
+  const Case cases[] = {
+      {"attribute ends the first MiB",
+       ZipBuilder::MakeEntry("META-INF/MANIFEST.MF", std::string(kMiB - 14, ' ') + "Main-Class: A",
+                             Method::kDeflated),
+       "A"},
+      {"attribute after the first MiB",
+       ZipBuilder::MakeEntry("META-INF/MANIFEST.MF", std::string(kMiB, ' ') + "Main-Class: A\n",
+                             Method::kDeflated),
+       ""},
+      {"4 GiB stated", huge, "Early"},
+  };
+  for (const Case& c : cases) {
+    TZipFile zip(Write(ZipBuilder().Add(c.manifest).Build({}, ZipBuilder::Zip64::kAlways)));
+    EXPECT_EQ(ReadManifestMainClass(zip), c.main_class) << c.what;
   }
 }
 

@@ -20,11 +20,12 @@ int DCheck(int code) {
   return code;
 }
 
-TDecompressionStream::TDecompressionStream(Stream& source)
+TDecompressionStream::TDecompressionStream(Stream& source, TInflateFormat format)
     : source_(source),
       source_position_(source.Position()),
       input_buffer_(std::make_unique_for_overwrite<Bytef[]>(kInputBufferSize)) {
-  DCheck(inflateInit(&zlib_));
+  // A negative window size is zlib's way of asking for raw deflate data.
+  DCheck(inflateInit2(&zlib_, format == TInflateFormat::kRawDeflate ? -MAX_WBITS : MAX_WBITS));
 }
 
 TDecompressionStream::TDecompressionStream(std::unique_ptr<MemoryStream> source)

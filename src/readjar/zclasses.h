@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <zlib.h>
 
@@ -23,13 +24,17 @@ class EDecompressionError : public EZlibError {
 // when it is negative.
 int DCheck(int code);
 
+// What the compressed bytes are: a zlib stream (2-byte header, Adler-32
+// trailer) or raw deflate data, as a zip entry holds it.
+enum class TInflateFormat { kZlib, kRawDeflate };
+
 // Its position is the number of bytes inflated so far; it can only move
 // forward, or back to 0, and cannot tell its size.
 class TDecompressionStream : public Stream {
  public:
   // Inflates from source's current position on; source must outlive the
   // stream.
-  explicit TDecompressionStream(Stream& source);
+  explicit TDecompressionStream(Stream& source, TInflateFormat format = TInflateFormat::kZlib);
   // Inflates the memory stream from its current position and frees it with
   // itself.
   explicit TDecompressionStream(std::unique_ptr<MemoryStream> source);
@@ -44,6 +49,12 @@ class TDecompressionStream : public Stream {
   // Rewinds to 0 (which assumes the compressed data starts at source's
   // position 0) or skips forward; anything else is an invalid operation.
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+
+  // Whether the compressed data has come to its end marker, as opposed to
+  // source running out before it.
+  bool Ended() const { return ended_; }
+  // zlib's account of the last failure, or empty.
+  std::string ErrorText() const { return zlib_.msg ? zlib_.msg : ""; }
 
  private:
   void Rewind();
