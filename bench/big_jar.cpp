@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "readjar/zip_builder.h"
+#include "testing/zip_builder.h"
 
 namespace tovik {
 

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "big_jar.h"
-#include "readjar/zip_builder.h"
+#include "testing/zip_builder.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

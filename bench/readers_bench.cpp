@@ -8,7 +8,7 @@
 #include "big_jar.h"
 #include "classread/classread.h"
 #include "readjar/readjar.h"
-#include "readjar/zip_builder.h"
+#include "testing/zip_builder.h"
 
 namespace tovik {
 namespace {

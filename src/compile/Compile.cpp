@@ -2,107 +2,70 @@
 
 #include "compile/CompileOptions.h"
 #include "compile/CompileSources.h"
-#include "compile/JikesEngine.h"
+#include "compile/CompileTexts.h"
 #include "compile/SourceSelection.h"
 #include "launch/TovikGlobals.h"
 #include "platform/console.h"
-#include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "platform/process.h"
-#include "runtime/JavaRuntime.h"
 
 namespace tovik {
 
 namespace {
 
-void ApplyRuntimeWishes(const CompileArguments& arguments) {
-  SetPauseOnExit(arguments.Pause);
-  TJavaRuntime::SetPreferJava11(arguments.PreferJava11);
-  TJavaRuntime::SetExtraClassPath(arguments.ExtraClassPath);
-}
-
-// The queue of the sources that need compiling; ends the run when there are
-// none. Nothing to do is success; arguments that name no source at all fail.
-TSortedFileList SelectSources(const CompileArguments& arguments) {
+// The sources of the file arguments, with those that need compiling queued.
+TSourceSelection SelectSources(const CompileArguments& arguments) {
   TSourceSelection selection(arguments.ForceRecompile, arguments.OutputDirectory);
   for (const auto& argument : arguments.FileArguments) selection.ExpandArgument(argument);
-  if (selection.Queue().empty()) {
-    if (!selection.SourcesExamined()) ExitProgram(1);
-    WriteLine("No files are out of date. (Use -f option to force recompile.)");
-    ExitProgram(0);
-  }
-  return std::move(selection.Queue());
+  return selection;
 }
 
 }  // namespace
 
-void PrintBanner() {
-  WriteLine("TovikC Java compilation utility, version 0.53");
-  WriteLine("Copyright (c) 1998-2001 the Tovik developers, all rights reserved");
-  WriteLine("Suggestions and feedback are welcome at tovik@quendle.com");
-  WriteLine("");
-}
+void PrintBanner() { WriteLines(kCompileBanner); }
 
 void PrintUsage() {
-  const std::string name = ChangeFileExt(ExtractFileName(ProgramPath()), "");
-  const StringList lines = {
-      "",
-      "  Usage: " + name + " [-options] arguments",
-      "      Options*:",
-      "         -v:     Extra verbosity",
-      "         -f:     Force recompile (no file age check)",
-      "         -p:     Pause before exiting",
-      "         -1:     compile against java 1.1 if available (1.2 is default)",
-      "         -nojikes : Do not look for the jikes compiler. Use javac.",
-      "   *All regular javac options may be used.",
-      "   *Jikes-specific options such as +E etcetera are available when using jikes.",
-      "",
-      "The arguments may specify source files OR directories.",
-      "Indicating a directory implies a recursive recompile down the hierarchy.",
-      "By default, TovikC will only compile source files that are newer",
-      "than their corresponding .class files.",
-      "",
-      "The most typical usage might be the line:  " + name + " .",
-      "",
-  };
-  for (const auto& line : lines) WriteLine(line);
-  Write("Requires the Sun JDK 1.1 or higher or the Jikes engine for correct operation.");
+  StringList lines = CompileUsage(ChangeFileExt(ExtractFileName(ProgramPath()), ""));
+  const std::string last = lines.back();
+  lines.pop_back();
+  WriteLines(lines);
+  Write(last);
 }
 
-void CompileMain() {
+int CompileMain(const StringList& command_line, TJavaHost& java,
+                JikesMainFunction (*load_engine)()) {
   PrintBanner();
-  CompileArguments arguments = ParseCompileOptions(ProgramArguments());
-  ApplyRuntimeWishes(arguments);
+  CompileArguments arguments = ParseCompileOptions(command_line);
+  SetPauseOnExit(arguments.Pause);
   if (arguments.FileArguments.empty()) {
     PrintUsage();
-    ExitProgram(1);
+    return 1;
   }
-  const JikesMainFunction jikes_main = arguments.NoJikes ? nullptr : LoadJikesEngine();
-  if (jikes_main == nullptr) TJavaRuntime::RequireJDK();
-  TJavaRuntime& runtime = TJavaRuntime::GetDefault();
+  const JikesMainFunction jikes_main = arguments.NoJikes ? nullptr : load_engine();
+  TRuntimePreferences preferences = arguments.Runtime;
+  preferences.RequireJDK = jikes_main == nullptr;
+  java.Choose(preferences);
 
-  TSortedFileList queue = SelectSources(arguments);
-  CheckQueuedSources(runtime, queue);
+  TSourceSelection selection = SelectSources(arguments);
+  TSortedFileList& queue = selection.Queue();
   if (queue.empty()) {
-    WriteLine("No files to compile.");
-    ExitProgram(0);
+    // Nothing to do is success; arguments that name no source at all fail.
+    if (!selection.SourcesExamined()) return 1;
+    WriteLine(kNothingOutOfDate);
+    return 0;
   }
-  CompileSources(arguments, queue, jikes_main, runtime);
+  CheckQueuedSources(java, queue);
+  if (queue.empty()) {
+    WriteLine(kNothingToCompile);
+    return 0;
+  }
+  return CompileSources(arguments, queue, jikes_main, java);
 }
 
-void RunProgram() {
-  try {
-    CompileMain();
-  } catch (const Exception& error) {
-    // No pause here: the message is the whole report.
-    try {
-      WriteLine(error.Message());
-    } catch (const Exception&) {
-    }
-    ExitProcess(1);
-  }
-  ExitProcess(0);
+int ReportCompileFailure(const Exception& error) {
+  SetPauseOnExit(false);
+  WriteLine(error.Message());
+  return kFailureExitCode;
 }
 
 }  // namespace tovik

@@ -3,6 +3,11 @@
 // the usage text, the order of a run and its exit codes.
 #pragma once
 
+#include "compile/JikesEngine.h"
+#include "platform/exception.h"
+#include "platform/text.h"
+#include "runtime/JavaHost.h"
+
 namespace tovik {
 
 void PrintBanner();
@@ -10,12 +15,13 @@ void PrintBanner();
 // line end.
 void PrintUsage();
 
-// One run from the process's command line. Ends the process itself, except
-// when an exception escapes or the JDK compiler's main returns.
-void CompileMain();
+// One run from the command line on the Java runtime, with the engine that
+// load_engine finds (null without one); returns the exit code.
+int CompileMain(const StringList& arguments, TJavaHost& java, JikesMainFunction (*load_engine)());
 
-// Runs CompileMain. An escaping exception shows its message alone and ends
-// the process with 1; a run that returns ends it with 0. Neither pauses.
-[[noreturn]] void RunProgram();
+// What the compile utility's top level shows for an exception that escaped
+// CompileMain, and the exit code that follows. It does not pause: the
+// message is the whole report.
+int ReportCompileFailure(const Exception& error);
 
 }  // namespace tovik

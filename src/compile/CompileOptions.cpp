@@ -23,14 +23,11 @@ void ApplyOption(const std::string& option, const StringList& arguments, std::si
                  CompileArguments& parsed) {
   const std::string key = LowerCase(option);
   const bool has_value = index + 1 < arguments.size();
+  if (ApplyRuntimeVersionFlag(key, parsed.Runtime)) return;
   if (key == "-nojikes") {
     parsed.NoJikes = true;
   } else if (key == "-v") {
     parsed.Verbose = true;
-  } else if (key == "-12" || key == "-1.2" || key == "-2") {
-    parsed.PreferJava11 = false;
-  } else if (key == "-11" || key == "-1.1" || key == "-1") {
-    parsed.PreferJava11 = true;
   } else if (key == "-f") {
     parsed.ForceRecompile = true;
   } else if (key == "-p") {
@@ -39,7 +36,7 @@ void ApplyOption(const std::string& option, const StringList& arguments, std::si
     parsed.OutputDirectory = OutputDirectoryOf(arguments[++index]);
     parsed.CompilerOptions.insert(parsed.CompilerOptions.end(), {"-d", parsed.OutputDirectory});
   } else if (key == "-cp" || key == "-classpath") {
-    parsed.ExtraClassPath = has_value ? arguments[++index] : std::string();
+    parsed.Runtime.ExtraClassPath = has_value ? arguments[++index] : std::string();
   } else if (key.starts_with("-j")) {
     if (option.size() > 2 && (option[2] == '-' || option[2] == '/')) {
       parsed.VmOptions.push_back(option.substr(2));

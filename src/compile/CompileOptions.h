@@ -7,6 +7,7 @@
 
 #include "compile/SortedFileList.h"
 #include "platform/text.h"
+#include "runtime/JavaRuntime.h"
 
 namespace tovik {
 
@@ -25,8 +26,8 @@ struct CompileArguments {
   bool ForceRecompile = false;  // -f: no file age check
   bool NoJikes = false;         // -nojikes: the JDK compiler even when the engine is there
   bool Pause = false;           // -p
-  bool PreferJava11 = false;    // -1 (and -2 to undo it)
-  std::string ExtraClassPath;   // -classpath / -cp
+  // -1 (and -2 to undo it), and the extra class path of -classpath / -cp.
+  TRuntimePreferences Runtime;
   // Where class files are written and looked for: a full path ending in the
   // path delimiter, or empty beside the sources.
   std::string OutputDirectory;

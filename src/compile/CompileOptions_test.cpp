@@ -62,20 +62,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParseCompileOptions, SetsTheRunsSwitches) {
   const CompileArguments none = ParseCompileOptions({"tovikc", "x"});
   EXPECT_FALSE(none.Verbose || none.ForceRecompile || none.NoJikes || none.Pause ||
-               none.PreferJava11);
+               none.Runtime.PreferJava11);
 
   const CompileArguments all =
       ParseCompileOptions({"tovikc", "/V", "-f", "/p", "-NoJikes", "-11", "x"});
-  EXPECT_TRUE(all.Verbose && all.ForceRecompile && all.NoJikes && all.Pause && all.PreferJava11);
+  EXPECT_TRUE(all.Verbose && all.ForceRecompile && all.NoJikes && all.Pause &&
+              all.Runtime.PreferJava11);
 
   for (const char* java2 : {"-2", "-12", "/1.2"}) {
-    EXPECT_FALSE(ParseCompileOptions({"tovikc", "-1", java2}).PreferJava11) << java2;
+    EXPECT_FALSE(ParseCompileOptions({"tovikc", "-1", java2}).Runtime.PreferJava11) << java2;
   }
 }
 
 TEST(ParseCompileOptions, TheLastClassPathOptionWinsAndMayBeEmpty) {
-  EXPECT_EQ(ParseCompileOptions({"tovikc", "-cp", "a", "-CLASSPATH", "b"}).ExtraClassPath, "b");
-  EXPECT_EQ(ParseCompileOptions({"tovikc", "-cp", "a", "-classpath"}).ExtraClassPath, "");
+  EXPECT_EQ(ParseCompileOptions({"tovikc", "-cp", "a", "-CLASSPATH", "b"}).Runtime.ExtraClassPath,
+            "b");
+  EXPECT_EQ(ParseCompileOptions({"tovikc", "-cp", "a", "-classpath"}).Runtime.ExtraClassPath, "");
 }
 
 TEST(ParseCompileOptions, OutputDirectoryIsAFullPathTheCompilerGetsToo) {

@@ -1,9 +1,9 @@
 #include "compile/CompileSources.h"
 
+#include "compile/CompileTexts.h"
 #include "jni/JavaEnv.h"
 #include "launch/TovikGlobals.h"
 #include "platform/console.h"
-#include "runtime/JavaRuntime.h"
 
 namespace tovik {
 
@@ -13,35 +13,33 @@ namespace {
 // second.
 constexpr const char* kJavaCompilerClasses[] = {"sun.tools.javac.Main", "com.sun.tools.javac.Main"};
 
-void ReportQueue(const TSortedFileList& queue, bool verbose, TJavaRuntime& runtime) {
+void ReportQueue(const TSortedFileList& queue, bool verbose, TJavaHost& java) {
   if (verbose) {
-    for (const auto& source : queue) WriteLine("Queueing: " + source);
-    WriteLine("");
-    WriteLine("Using Classpath: " + runtime.GetClassPath());
-    WriteLine("");
+    for (const auto& source : queue) WriteLine(Queueing(source));
+    WriteLines({"", UsingClassPath(java.GetClassPath()), ""});
   }
-  WriteLine("Compiling " + std::to_string(queue.size()) + " file(s)");
+  WriteLine(Compiling(queue.size()));
 }
 
 // The engine gets the class path as an option, then the "+" options and the
 // sources.
-[[noreturn]] void CompileWithEngine(CompileArguments& arguments, const TSortedFileList& queue,
-                                    JikesMainFunction jikes_main, TJavaRuntime& runtime) {
+int CompileWithEngine(CompileArguments& arguments, const TSortedFileList& queue,
+                      JikesMainFunction jikes_main, TJavaHost& java) {
   StringList& options = arguments.CompilerOptions;
-  options.insert(options.end(), {"-classpath", runtime.GetClassPath()});
+  options.insert(options.end(), {"-classpath", java.GetClassPath()});
   PrintJikesCredit();
   options.insert(options.end(), arguments.EngineOptions.begin(), arguments.EngineOptions.end());
   options.insert(options.end(), queue.begin(), queue.end());
   const TArgumentVector vector = BuildArgumentVector(options);
-  ExitProgram(jikes_main(vector.Count(), vector.Data()));
+  return jikes_main(vector.Count(), vector.Data());
 }
 
 // Runs the first compiler class the VM has. The JNI layer clears the error
 // of a failed lookup before the next call.
-bool RunJavaCompiler(TJavaRuntime& runtime, const StringList& options) {
+bool RunJavaCompiler(TJavaHost& java, const StringList& options) {
   for (std::size_t i = 0;; ++i) {
     try {
-      return runtime.RunMain(kJavaCompilerClasses[i], options);
+      return java.RunMain(kJavaCompilerClasses[i], options);
     } catch (const EJavaClassNotFound&) {
       if (i + 1 == std::size(kJavaCompilerClasses)) throw;
     }
@@ -49,32 +47,32 @@ bool RunJavaCompiler(TJavaRuntime& runtime, const StringList& options) {
 }
 
 // The compiler finds its classes on the class path the VM is created with,
-// so it gets no class path option. A compiler that ends through
-// System.exit ends the process with its status there.
-void CompileWithJDK(CompileArguments& arguments, const TSortedFileList& queue,
-                    TJavaRuntime& runtime) {
-  runtime.VMOptions().SetMinHeapSize(kCompilerMinHeapSize);
-  runtime.VMOptions().SetMaxHeapSize(kCompilerMaxHeapSize);
-  runtime.SetExitHook(ExitProgram);
-  runtime.ProcessVMOptions(arguments.VmOptions);
+// so it gets no class path option. A compiler that threw out of main (the
+// VM has printed why) failed the compile; one whose main returned ends the
+// run as the program's own end does, without the pause.
+int CompileWithJDK(CompileArguments& arguments, const TSortedFileList& queue, TJavaHost& java) {
+  java.VMOptions().SetMinHeapSize(kCompilerMinHeapSize);
+  java.VMOptions().SetMaxHeapSize(kCompilerMaxHeapSize);
+  java.SetExitHook(ExitProgram);
+  java.ProcessVMOptions(arguments.VmOptions);
   StringList& options = arguments.CompilerOptions;
   options.insert(options.end(), queue.begin(), queue.end());
-  const bool completed = RunJavaCompiler(runtime, options);
-  runtime.WaitForVM();
-  // The compiler threw out of main (the VM has printed why): the compile
-  // failed.
-  if (!completed) ExitProgram(1);
+  const bool completed = RunJavaCompiler(java, options);
+  java.WaitForVM();
+  if (!completed) return 1;
+  SetPauseOnExit(false);
+  return 0;
 }
 
 }  // namespace
 
-void CompileSources(CompileArguments& arguments, const TSortedFileList& queue,
-                    JikesMainFunction jikes_main, TJavaRuntime& runtime) {
-  ReportQueue(queue, arguments.Verbose, runtime);
+int CompileSources(CompileArguments& arguments, const TSortedFileList& queue,
+                   JikesMainFunction jikes_main, TJavaHost& java) {
+  ReportQueue(queue, arguments.Verbose, java);
   if (jikes_main != nullptr && !arguments.NoJikes) {
-    CompileWithEngine(arguments, queue, jikes_main, runtime);
+    return CompileWithEngine(arguments, queue, jikes_main, java);
   }
-  CompileWithJDK(arguments, queue, runtime);
+  return CompileWithJDK(arguments, queue, java);
 }
 
 }  // namespace tovik

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "compile/CompileTexts.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/module.h"
@@ -17,11 +18,7 @@ JikesMainFunction LoadJikesEngine() {
   return std::bit_cast<JikesMainFunction>(ResolveSymbol(library, "mainImpl"));
 }
 
-void PrintJikesCredit() {
-  WriteLine("The Jikes compilation engine is (c) 1997-2001 International Business Machines Corp.");
-  WriteLine("For more information about Jikes, please visit the following URL:");
-  WriteLine("https://jikes.sourceforge.net/");
-}
+void PrintJikesCredit() { WriteLines(kJikesCredit); }
 
 TArgumentVector::TArgumentVector(StringList texts)
     : texts_(std::move(texts)), pointers_(ListToPCharArray(&texts_)) {}

@@ -1,11 +1,12 @@
 #include "compile/SourceSelection.h"
 
+#include "compile/CompileTexts.h"
 #include "launch/TovikGlobals.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "runtime/JUtils.h"
-#include "runtime/JavaRuntime.h"
+#include "runtime/JavaHost.h"
 
 namespace tovik {
 
@@ -40,7 +41,7 @@ void TSourceSelection::ExpandArgument(std::string argument) {
       found = true;
       ConsiderSource(dir + entry.name);
     }
-    if (!found) WriteLine("No file found matching " + argument);
+    if (!found) WriteLine(NoFileMatching(argument));
     return;
   }
   std::string full = ExpandFileName(argument);
@@ -89,16 +90,14 @@ bool IsSourceOutOfDate(const std::string& source, const std::string& output_dire
   return !class_age || *source_age > *class_age || DirectoryExists(class_file);
 }
 
-void CheckQueuedSources(TJavaRuntime& runtime, TSortedFileList& queue) {
+void CheckQueuedSources(TJavaHost& java, TSortedFileList& queue) {
   for (auto source = queue.begin(); source != queue.end();) {
     try {
       std::string root;
-      runtime.AddSourceRoot(*source, root);
+      java.AddSourceRoot(*source, root);
       ++source;
     } catch (const EClasspathException& error) {
-      WriteLine("Warning: Ignoring source file " + *source);
-      WriteLine(error.Message());
-      WriteLine("");
+      WriteLines(IgnoringSource(*source, error.Message()));
       source = queue.erase(source);
     }
   }

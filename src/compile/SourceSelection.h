@@ -9,7 +9,7 @@
 
 namespace tovik {
 
-class TJavaRuntime;
+class TJavaHost;
 
 class TSourceSelection {
  public:
@@ -52,6 +52,6 @@ bool IsSourceOutOfDate(const std::string& source, const std::string& output_dire
 // Adds each queued source's root directory to the runtime's class path. A
 // source whose directory does not end in its package path is reported with
 // a warning and dropped from the queue.
-void CheckQueuedSources(TJavaRuntime& runtime, TSortedFileList& queue);
+void CheckQueuedSources(TJavaHost& java, TSortedFileList& queue);
 
 }  // namespace tovik

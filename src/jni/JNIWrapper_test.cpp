@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "jni/JavaTestClasses.h"
 #include "runtime/JavaRuntime.h"
+#include "testing/JavaTestClasses.h"
 
 namespace tovik {
 namespace {

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "jni/JavaTestClasses.h"
 #include "platform/file_system.h"
 #include "runtime/JavaRuntime.h"
+#include "testing/JavaTestClasses.h"
 
 namespace tovik {
 namespace {

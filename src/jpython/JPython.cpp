@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "jni/JavaEnv.h"
+#include "jpython/JPythonTexts.h"
 #include "launch/TovikGlobals.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "platform/process.h"
-#include "runtime/JavaRuntime.h"
 
 namespace tovik {
 
@@ -26,10 +25,6 @@ struct MainClass {
 constexpr MainClass kMainClasses[] = {{"org.python.util.jpython", false},
                                       {"org.python.core.jpython", false},
                                       {"org.python.util.jython", true}};
-
-void WriteLines(const StringList& lines) {
-  for (const auto& line : lines) WriteLine(line);
-}
 
 // Where a user installs the interpreter: each drive's root from C: on
 // Windows; on POSIX the roots of system-wide installations.
@@ -67,17 +62,16 @@ StringList ArgumentsFor(const MainClass& main_class, StringList args) {
   return args;
 }
 
-void RunInterpreter(TJavaRuntime& runtime, const StringList& args) {
+// The exit code: 1 when the interpreter's main ended by throwing.
+int RunInterpreter(TJavaHost& java, const StringList& args) {
   for (const MainClass& main_class : kMainClasses) {
     try {
-      if (!runtime.RunProgramToEnd(main_class.name, ArgumentsFor(main_class, args))) {
-        ExitProgram(1);
-      }
-      return;
+      return java.RunProgramToEnd(main_class.name, ArgumentsFor(main_class, args)) ? 0 : 1;
     } catch (const EJavaClassNotFound&) {
       if (&main_class == &kMainClasses[std::size(kMainClasses) - 1]) throw;
     }
   }
+  return 1;
 }
 
 }  // namespace
@@ -94,12 +88,12 @@ JPythonArguments ParseJPythonArguments(const StringList& arguments) {
       continue;  // as on Windows, where "" forms no argument
     } else if (argument[0] != '-') {
       parsed.Script = argument;
-    } else if (argument == "-1") {
-      TJavaRuntime::SetPreferJava11(true);
+    } else if (ApplyRuntimeVersionFlag(option, parsed.Runtime)) {
+      continue;
     } else if (option == "-q" || option == "-quiet") {
       parsed.Quiet = true;
     } else if (option == "-classic") {
-      TJavaRuntime::SetUseClassicVM(true);
+      parsed.Runtime.UseClassicVM = true;
     } else if (option == "-i" || option == "-s" || option == "-x") {
       parsed.JPythonOptions.push_back("-i");
     } else if (option == "-c" && index + 1 < arguments.size()) {
@@ -116,22 +110,11 @@ JPythonArguments ParseJPythonArguments(const StringList& arguments) {
   return parsed;
 }
 
-void ShowJPythonBanner() {
-  WriteLines({"Tovik Windows Launcher for JPython, version 0.51",
-              "(c) 2026 the Tovik developers, all rights reserved",
-              "Suggestions and feedback are welcome at tovik@quendle.com",
-              "(The latest JPython distribution is available from https://www.jython.org)", ""});
-}
+void ShowJPythonBanner() { WriteLines(kJPythonBanner); }
 
-void ShowJPythonUsage() {
+void ShowJPythonUsage(const std::string& program_path) {
   ShowJPythonBanner();
-  const std::string program = ChangeFileExt(ExtractFileName(ProgramArguments().at(0)), "");
-  WriteLines({"Usage: " + program + " [scriptname] [script args]",
-              "-q          Quiet operation (suppress banner)",
-              "-c          Immediate command (rest of line is command)",
-              "-i          Launch script in interactive mode",
-              "The other regular tovik launcher options are available too."});
-  ExitProcess(0);
+  WriteLines(JPythonUsage(ChangeFileExt(ExtractFileName(program_path), "")));
 }
 
 void FindJPythonHome(std::string& dir) { FindJPythonHome(dir, SearchRoots()); }
@@ -157,17 +140,20 @@ std::string JPythonArchive(const std::string& home) {
   return dir + kArchives[0];
 }
 
-void RunJPython() {
-  const JPythonArguments arguments = ParseJPythonArguments(ProgramArguments());
-  if (arguments.ShowUsage) ShowJPythonUsage();
+int RunJPython(const StringList& command_line, TJavaHost& java) {
+  const JPythonArguments arguments = ParseJPythonArguments(command_line);
+  if (arguments.ShowUsage) {
+    ShowJPythonUsage(command_line.at(0));
+    return 0;
+  }
   std::string home = GetEnv("JPYTHON_HOME");
   StringList interpreter_args = arguments.JPythonOptions;
   std::string script_dir;
   if (!arguments.Script.empty()) {
     const std::string script = ResolveScript(arguments.Script);
     if (script.empty()) {
-      WriteLine("script " + arguments.Script + " not found");
-      ExitProgram(1);
+      WriteLine(ScriptNotFound(arguments.Script));
+      return 1;
     }
     script_dir = ExtractFileDir(ExpandFileName(script));
     interpreter_args.push_back(script);
@@ -176,30 +162,24 @@ void RunJPython() {
   }
   if (!arguments.Quiet && !arguments.Command) ShowJPythonBanner();
 
-  TJavaRuntime& runtime = TJavaRuntime::GetDefault();
-  runtime.ProcessVMOptions(arguments.VmOptions);
+  java.Choose(arguments.Runtime);
+  java.ProcessVMOptions(arguments.VmOptions);
   if (home.empty()) FindJPythonHome(home);
   if (home.empty()) {
-    WriteLines({"Could not find the JPython root directory.",
-                "Set the environment variable JPYTHON_HOME"});
-    ExitProgram(1);
+    WriteLines(kNoJPythonHome);
+    return 1;
   }
-  runtime.VMOptions().AddProperty("python.home=" + home);
-  runtime.VMOptions().AddProperty("install.root=" + home);
-  if (!script_dir.empty()) runtime.AddClassPath(script_dir);
-  runtime.AddClassPath(JPythonArchive(home));
-  runtime.SetExitHook(ExitProgram);
-  RunInterpreter(runtime, interpreter_args);
+  java.VMOptions().AddProperty("python.home=" + home);
+  java.VMOptions().AddProperty("install.root=" + home);
+  if (!script_dir.empty()) java.AddClassPath(script_dir);
+  java.AddClassPath(JPythonArchive(home));
+  java.SetExitHook(ExitProgram);
+  return RunInterpreter(java, interpreter_args);
 }
 
-void RunProgram() {
-  try {
-    RunJPython();
-  } catch (const Exception& error) {
-    WriteLine(error.Message());
-    ExitProgram(1);
-  }
-  ExitProgram(0);
+int ReportJPythonFailure(const Exception& error) {
+  WriteLine(error.Message());
+  return kFailureExitCode;
 }
 
 }  // namespace tovik

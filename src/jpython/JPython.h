@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "platform/exception.h"
 #include "platform/text.h"
+#include "runtime/JavaHost.h"
 
 namespace tovik {
 
@@ -17,16 +19,16 @@ struct JPythonArguments {
   StringList VmOptions;       // for the runtime's VM option parser
   bool Command = false;       // "-c": the rest of the line is one command
   bool Quiet = false;
-  bool ShowUsage = false;  // "-?" or "/?" first
+  bool ShowUsage = false;       // "-?" or "/?" first
+  TRuntimePreferences Runtime;  // "-1" and "-classic"
 };
 
-// Parses arguments[1..]; sets the runtime preferences "-1" and "-classic"
-// ask for.
+// Parses arguments[1..] (arguments[0], the program path, is not looked at).
 JPythonArguments ParseJPythonArguments(const StringList& arguments);
 
 void ShowJPythonBanner();
-// The banner and the usage text, then the end of the process with code 0.
-[[noreturn]] void ShowJPythonUsage();
+// The banner and the usage text, with the program's name.
+void ShowJPythonUsage(const std::string& program_path);
 
 // Sets dir to the first installation found: a directory named jpython* or
 // jython* holding the interpreter's archive, under each of the search roots
@@ -39,11 +41,12 @@ void FindJPythonHome(std::string& dir, const StringList& roots);
 // only that one is there.
 std::string JPythonArchive(const std::string& home);
 
-// The program's main flow.
-void RunJPython();
+// The program's main flow, from the command line on the Java runtime;
+// returns the exit code.
+int RunJPython(const StringList& arguments, TJavaHost& java);
 
-// Runs RunJPython and ends the process: an escaped exception prints its
-// message as one line and exits with 1.
-[[noreturn]] void RunProgram();
+// What the JPython launcher's top level shows for an exception that escaped
+// RunJPython: its message as one line; the exit code follows.
+int ReportJPythonFailure(const Exception& error);
 
 }  // namespace tovik

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runtime/JavaRuntime.h"
 #include "support/scratch_dir.h"
 
 namespace tovik {
@@ -54,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   "s",
                   {},
-                  {"-m", "-2", "-p", "-dname=value"},
+                  {"-m", "-p", "-dname=value"},
                   false,
                   false},
         ParseCase{{"-QUIET", "s"}, {}, "s", {}, {}, false, true}));
@@ -65,10 +64,12 @@ TEST(ParseJPythonArgumentsTest, UsageOnlyAsTheFirstArgument) {
   EXPECT_FALSE(ParseJPythonArguments({"tovikp", "-q", "-?"}).ShowUsage);
 }
 
-TEST(ParseJPythonArgumentsTest, JavaPreferencesAreSetWhileParsing) {
-  ParseJPythonArguments({"tovikp", "-1", "-classic"});
-  EXPECT_TRUE(TJavaRuntime::Java11First());
-  EXPECT_TRUE(TJavaRuntime::ClassicOnly());
+TEST(ParseJPythonArgumentsTest, JavaPreferencesAreSettingsOfTheValue) {
+  const TRuntimePreferences preferences =
+      ParseJPythonArguments({"tovikp", "-1", "-classic"}).Runtime;
+  EXPECT_TRUE(preferences.PreferJava11);
+  EXPECT_TRUE(preferences.UseClassicVM);
+  EXPECT_FALSE(ParseJPythonArguments({"tovikp", "-1", "-2"}).Runtime.PreferJava11);
 }
 
 class FindJPythonHomeTest : public testing::Test {

@@ -13,41 +13,7 @@ namespace {
 bool has_console = false;
 bool pause_on_exit = false;
 
-constexpr char kBannerLine1[] =
-    "Tovik Java launcher version 0.53 (c) 2026 the Tovik developers, all rights reserved";
-constexpr char kBannerLine2[] =
-    "Tovik runs Java programs with the runtime you have - https://quendle.com/tovik";
-
 }  // namespace
-
-const StringList Banner = {kBannerLine1, kBannerLine2, ""};
-
-const StringList Usage = {
-    kBannerLine1,
-    kBannerLine2,
-    "Usage: Tovik [-options] Classfile [arguments]",
-    " Options:",
-    "  -v, -verbose        turn on verbose mode",
-    "  -verbosegc          print a message when garbage collection occurs",
-    "  -noasync            disable asynchronous garbage collection",
-    "  -noclassgc          disable garbage collection of classes",
-    "  -ss<number>         set the maximum stack size for any thread",
-    "  -oss<number>        set the maximum Java stack for any thread",
-    "  -ms<number>         set the initial Java heap size",
-    "  -mx<number>         set the maximum Java heap size",
-    "  -D<name>=<value>    set a system property",
-    "  -classpath <path>   add <path> to the base classpath",
-    "  -verify             verify all classes when loaded",
-    "  -verifyremote       verify classes loaded from the network",
-    "  -noverify           do not verify any classes",
-    "  -nojit              disable JIT compiler",
-    "  -q, -quiet          disable Tovik status info",
-    "  -1                  use Java 1.1 if available",
-    "  -2                  use Java 1.2 if available",
-    "  -classic            do not use Hotspot if it is available",
-    "  -m                  use Microsoft VM if available",
-    "  -p                  pause before exiting",
-};
 
 void SetHasConsole(bool value) { has_console = value; }
 
@@ -57,7 +23,7 @@ void SetPauseOnExit(bool value) { pause_on_exit = value; }
 
 void ShowLines(const StringList& lines) {
   if (has_console) {
-    for (const auto& line : lines) WriteLine(line);
+    WriteLines(lines);
     return;
   }
   std::string text;
@@ -76,6 +42,21 @@ void ExitProgram(int code) {
     }
   }
   ExitProcess(code);
+}
+
+void RunGuarded(const std::function<int()>& flow,
+                const std::function<int(const Exception&)>& report) {
+  int code = kFailureExitCode;
+  try {
+    try {
+      code = flow();
+    } catch (const Exception& error) {
+      code = report(error);
+    }
+  } catch (...) {
+    code = kFailureExitCode;
+  }
+  ExitProgram(code);
 }
 
 void ForceExtension(std::string& file_name, std::string_view ext) {

@@ -3,9 +3,11 @@
 // optional pause, and two file-name helpers the tools share.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/exception.h"
 #include "platform/path.h"
 #include "platform/text.h"
 
@@ -13,10 +15,6 @@ namespace tovik {
 
 inline constexpr char kMessageCaption[] = "Tovik Java Launcher";
 inline constexpr char kPausePrompt[] = "Press Enter to Continue...";
-
-// The launcher's banner (two lines and an empty one) and usage text.
-extern const StringList Banner;
-extern const StringList Usage;
 
 void SetHasConsole(bool value);
 bool HasConsole();
@@ -31,6 +29,17 @@ void ShowLines(const StringList& lines);
 // console, then ends the process with the code. Also serves as the VM's exit
 // hook, so it may run on any Java thread.
 [[noreturn]] void ExitProgram(int code);
+
+// The exit code of a run that failed in a way no other code describes.
+inline constexpr int kFailureExitCode = 1;
+
+// The top level of every tool: runs the flow and ends the process through
+// ExitProgram with the code the flow returns. An Exception that escapes the
+// flow goes to report, which tells the user and returns the code. Whatever
+// escapes report as well (a last message that cannot be written) or is no
+// Exception at all ends the process with kFailureExitCode.
+[[noreturn]] void RunGuarded(const std::function<int()>& flow,
+                             const std::function<int(const Exception&)>& report);
 
 // Gives file_name the extension ext (compared exactly) unless it has it; a
 // trailing '.' is dropped first ("Hello." -> "Hello.class").

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "launch/LaunchTexts.h"
 #include "platform/dialog.h"
 
 namespace tovik {

@@ -1,10 +1,10 @@
 #include "launch/applet.h"
 
 #include "jni/JNIWrapper.h"
+#include "launch/LaunchTexts.h"
 #include "launch/TovikGlobals.h"
 #include "launch/report.h"
 #include "runtime/JUtils.h"
-#include "runtime/JavaRuntime.h"
 
 namespace tovik {
 
@@ -20,10 +20,11 @@ void AddToFrame(const TJavaClass& frame_class, const TJavaClass& component_class
   add.Call(&params, &frame);
 }
 
-// Creates the applet and its frame, shows them and starts the applet; false
-// when the class is not an applet. The wrappers end here, before the VM does;
-// the frame keeps the applet alive on the VM's own threads.
-bool ShowApplet(const std::string& class_name, bool report) {
+}  // namespace
+
+// The wrappers end here, before the VM does; the frame keeps the applet
+// alive on the VM's own threads.
+bool ShowAppletInFrame(const std::string& class_name, const std::function<void()>& before_show) {
   const TJavaClass applet_class("java.applet.Applet");
   const TJavaClass launched_class(class_name);
   if (!launched_class.IsSubclassOf(applet_class)) return false;
@@ -41,7 +42,7 @@ bool ShowApplet(const std::string& class_name, bool report) {
   TJavaParams title;
   title.AddString("Applet: " + class_name);
   const TJavaMethod set_title(frame_class, "setTitle", mkVirtual, jtVoid, &title);
-  if (report) ReportLaunch(class_name);
+  before_show();
   set_title.Call(&title, frame.get());
   pack.Call(nullptr, frame.get());
   show.Call(nullptr, frame.get());
@@ -49,23 +50,22 @@ bool ShowApplet(const std::string& class_name, bool report) {
   return true;
 }
 
-}  // namespace
-
-bool RunApplet(const std::string& class_name, bool report) {
-  TJavaRuntime& runtime = TJavaRuntime::GetDefault();
-  if (!ShowApplet(class_name, report)) return false;
-  ShowLines({"no main method specified", "Running applet in Standalone Frame.",
-             HasConsole() ? "Close the window via Ctrl-C in the console"
-                          : "Use Task Manager to close window."});
-  runtime.WaitForVM();
+bool RunApplet(TJavaHost& java, const ShowAppletFunction& show_applet,
+               const std::string& class_name, bool report) {
+  const auto before_show = [&] {
+    if (report) ReportLaunch(java, class_name);
+  };
+  if (!show_applet(class_name, before_show)) return false;
+  ShowLines(AppletNotice(HasConsole()));
+  java.WaitForVM();
   return true;
 }
 
-void RunAppletOrFail(const std::string& class_name, bool report) {
-  if (RunApplet(class_name, report)) return;
-  ShowLines({"Class " + SlashesToDots(class_name) + " is not an applet and has no",
-             "public static void main(String[] args) method defined."});
-  ExitProgram(1);
+int RunAppletOrFail(TJavaHost& java, const ShowAppletFunction& show_applet,
+                    const std::string& class_name, bool report) {
+  if (RunApplet(java, show_applet, class_name, report)) return 0;
+  ShowLines(NeitherAppletNorMain(SlashesToDots(class_name)));
+  return 1;
 }
 
 }  // namespace tovik

@@ -1,16 +1,16 @@
 #include "launch/launch.h"
 
+#include <optional>
+
 #include "jni/JavaEnv.h"
+#include "launch/LaunchTexts.h"
 #include "launch/TovikGlobals.h"
-#include "launch/applet.h"
 #include "launch/report.h"
 #include "launch/target.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "platform/process.h"
 #include "runtime/ClassPath.h"
-#include "runtime/JavaRuntime.h"
 
 namespace tovik {
 
@@ -21,23 +21,19 @@ namespace {
 bool ApplyOption(const StringList& arguments, std::size_t& index, LaunchArguments& parsed) {
   const std::string& argument = arguments[index];
   const std::string key = "-" + LowerCase(argument.substr(1));
-  if (key == "-11" || key == "-1.1" || key == "-1") {
-    parsed.PreferJava11 = true;
-  } else if (key == "-12" || key == "-1.2" || key == "-2") {
-    parsed.PreferJava11 = false;
-    parsed.PreferMicrosoft = false;
-  } else if (key == "-m") {
+  if (ApplyRuntimeVersionFlag(key, parsed.Runtime)) return true;
+  if (key == "-m") {
     // With both preferences set the runtime layer tries Java 1.1 first.
-    parsed.PreferMicrosoft = true;
-    parsed.PreferJava11 = true;
+    parsed.Runtime.PreferMicrosoft = true;
+    parsed.Runtime.PreferJava11 = true;
   } else if (key == "-q" || key == "-quiet") {
     parsed.Quiet = true;
   } else if (key == "-p" || key == "-pause") {
-    SetPauseOnExit(true);
+    parsed.Pause = true;
   } else if (key == "-classic") {
-    TJavaRuntime::SetUseClassicVM(true);
+    parsed.Runtime.UseClassicVM = true;
   } else if (key == "-hotspot") {
-    TJavaRuntime::SetUseClassicVM(false);
+    parsed.Runtime.UseClassicVM = false;
   } else if (key == "-classpath" || key == "-cp") {
     if (++index == arguments.size()) return false;
     parsed.VmOptions.push_back(key + " " + arguments[index]);
@@ -46,6 +42,14 @@ bool ApplyOption(const StringList& arguments, std::size_t& index, LaunchArgument
   }
   return true;
 }
+
+// The class to run, and what the target's file told about it.
+struct ResolvedTarget {
+  std::unique_ptr<TClassFile> class_file;  // none when no file could be opened
+  std::string main_class;
+  std::string file_name;  // the target as typed when a file was read
+  bool found_in_archive = false;
+};
 
 // The class a target names when no file of that name can be opened: an
 // archive name as it stands, else the name without ".class". The console is
@@ -56,35 +60,48 @@ std::string ClassNameOfMissingFile(const std::string& target, bool report) {
   std::string file_name = target;
   if (!archive) ForceExtension(file_name, ".class");
   const std::string class_name = archive ? target : file_name.substr(0, file_name.size() - 6);
-  if (report) {
-    ShowLines(
-        {"Could not find file " + file_name, "will attempt to launch class " + class_name, ""});
-  }
+  if (report) ShowLines(MissingFileNote(file_name, class_name));
   return class_name;
 }
 
-TJavaRuntime& ChooseRuntime(const LaunchArguments& arguments) {
-  ApplyRuntimePreferences(arguments);
+// None for an archive without a usable class (the user has been told).
+std::optional<ResolvedTarget> ResolveTarget(const std::string& target, bool report,
+                                            TJavaHost& java) {
+  ResolvedTarget resolved;
   try {
-    return TJavaRuntime::GetDefault();
+    resolved.class_file = OpenTarget(target, resolved.found_in_archive, java);
+    if (!resolved.class_file) return std::nullopt;
+    resolved.main_class = resolved.class_file->ThisClassName();
+    resolved.file_name = target;
+  } catch (const EFOpenError&) {
+    resolved.main_class = ClassNameOfMissingFile(target, report);
+  }
+  return resolved;
+}
+
+// False when no runtime is installed (the user has been told).
+bool ChooseRuntime(TJavaHost& java, const TRuntimePreferences& preferences) {
+  try {
+    java.Choose(preferences);
+    return true;
   } catch (const EJavaRuntimeNotFound& error) {
     ShowLines({error.Message()});
-    ExitProgram(1);
+    return false;
   }
 }
 
 // Runs main and waits for the program's threads. A class the VM cannot load
 // is reported, a class without a static main is tried as an applet, and a
 // main that ended by throwing (the VM has printed why) fails the launch.
-void RunMainOrApplet(TJavaRuntime& runtime, const std::string& main_class,
-                     const StringList& program_args, const std::string& file_name, bool report) {
+int RunMainOrApplet(TJavaHost& java, const ShowAppletFunction& show_applet,
+                    const ResolvedTarget& target, const StringList& program_args, bool report) {
   try {
-    if (!runtime.RunProgramToEnd(main_class, program_args)) ExitProgram(1);
+    return java.RunProgramToEnd(target.main_class, program_args) ? 0 : 1;
   } catch (const EJavaClassNotFound&) {
-    ReportClassNotLoaded(main_class, file_name);
-    ExitProgram(1);
+    ReportClassNotLoaded(target.main_class, target.file_name);
+    return 1;
   } catch (const EJavaMethodNotFound&) {
-    RunAppletOrFail(main_class, report);
+    return RunAppletOrFail(java, show_applet, target.main_class, report);
   }
 }
 
@@ -109,16 +126,12 @@ LaunchArguments ParseLaunchArguments(const StringList& arguments) {
 
 void ShowUsage() { ShowLines(Usage); }
 
-void ApplyRuntimePreferences(const LaunchArguments& arguments) {
-  TJavaRuntime::SetPreferMicrosoft(arguments.PreferMicrosoft);
-  TJavaRuntime::SetPreferJava11(arguments.PreferJava11);
-}
-
-void Launch() {
-  const LaunchArguments arguments = ParseLaunchArguments(ProgramArguments());
+int Launch(const StringList& command_line, TJavaHost& java, const ShowAppletFunction& show_applet) {
+  const LaunchArguments arguments = ParseLaunchArguments(command_line);
+  SetPauseOnExit(arguments.Pause);
   if (arguments.Target.empty()) {
     ShowUsage();
-    return;
+    return 0;
   }
   const bool report = HasConsole() && !arguments.Quiet;
   if (report) ShowLines(Banner);
@@ -126,55 +139,39 @@ void Launch() {
   std::string target = arguments.Target;
   if (LowerCase(ExtractFileExt(target)) == ".java") {
     try {
-      RunSourceFile(target, arguments);
-      return;
+      return RunSourceFile(target, arguments, java);
     } catch (const EJavaClassNotFound&) {
       target.resize(target.size() - 5);
     }
   }
 
-  bool found_in_archive = false;
-  std::unique_ptr<TClassFile> class_file;
-  std::string main_class;
-  try {
-    class_file = OpenTarget(target, found_in_archive);
-    main_class = class_file->ThisClassName();
-  } catch (const EFOpenError&) {
-    main_class = ClassNameOfMissingFile(target, report);
-    target.clear();
-  }
-
-  TJavaRuntime& runtime = ChooseRuntime(arguments);
-  runtime.ProcessVMOptions(arguments.VmOptions);
+  std::optional<ResolvedTarget> resolved = ResolveTarget(target, report, java);
+  if (!resolved || !ChooseRuntime(java, arguments.Runtime)) return 1;
+  java.ProcessVMOptions(arguments.VmOptions);
   std::string root;
-  if (class_file && !found_in_archive) {
-    runtime.AddClassRoot(main_class, target, root);
-    TJavaRuntime::AddArchiveRoot(root);
+  if (resolved->class_file && !resolved->found_in_archive) {
+    java.AddClassRoot(resolved->main_class, resolved->file_name, root);
+    java.AddArchiveRoot(root);
   }
-  if (runtime.IsMicrosoft()) SetCurrentDir(root);
-  if (class_file && !class_file->HasMain()) {
+  if (java.IsMicrosoft()) SetCurrentDir(root);
+  if (resolved->class_file && !resolved->class_file->HasMain()) {
     // The applet has run until its VM ended; trying main now would only
     // start it a second time.
-    RunAppletOrFail(main_class, report);
-    return;
+    return RunAppletOrFail(java, show_applet, resolved->main_class, report);
   }
-  class_file.reset();
-  runtime.SetExitHook(ExitProgram);
-  if (report) ReportLaunch(main_class);
-  RunMainOrApplet(runtime, main_class, arguments.ProgramArgs, target, report);
+  resolved->class_file.reset();
+  java.SetExitHook(ExitProgram);
+  if (report) ReportLaunch(java, resolved->main_class);
+  return RunMainOrApplet(java, show_applet, *resolved, arguments.ProgramArgs, report);
 }
 
-void RunProgram() {
-  try {
-    Launch();
-  } catch (const EClasspathException& error) {
+int ReportLaunchFailure(const Exception& error) {
+  if (dynamic_cast<const EClasspathException*>(&error) != nullptr) {
     ShowLines({error.Message()});
-    ExitProgram(1);
-  } catch (const Exception& error) {
-    ShowLines({"Unexpected Error Occurred", error.Message()});
-    ExitProgram(1);
+  } else {
+    ShowLines({kUnexpectedError, error.Message()});
   }
-  ExitProgram(0);
+  return kFailureExitCode;
 }
 
 }  // namespace tovik

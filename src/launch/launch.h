@@ -1,11 +1,12 @@
-// The launcher's spine: its command line, the launch of one target, and the
-// guarded top level that turns escaped exceptions into messages and exit
-// codes.
+// The launcher's spine: its command line and the launch of one target, from
+// the parsed command line to the end of the Java program.
 #pragma once
 
 #include <string>
 
+#include "launch/applet.h"
 #include "platform/text.h"
+#include "runtime/JavaHost.h"
 
 namespace tovik {
 
@@ -15,28 +16,24 @@ struct LaunchArguments {
   StringList ProgramArgs;  // the Java program's arguments
   std::string Target;      // the first argument that is not an option
   bool Quiet = false;      // no banner, status report or "Could not find file" notes
-  bool PreferJava11 = false;
-  bool PreferMicrosoft = false;
+  bool Pause = false;      // the pause prompt before the process ends
+  TRuntimePreferences Runtime;
 };
 
 // Parses arguments[1..] (arguments[0], the program path, is not looked at).
-// Sets the pause flag and the classic-VM preference as it goes; never fails.
+// Never fails.
 LaunchArguments ParseLaunchArguments(const StringList& arguments);
 
 // Shows the usage text.
 void ShowUsage();
 
-// Hands the runtime preferences of the command line to the runtime layer;
-// before the runtime is first asked for.
-void ApplyRuntimePreferences(const LaunchArguments& arguments);
+// Runs one launch from the command line on the Java runtime and returns the
+// exit code. Raises EClasspathException for a class file that is not where
+// its package says, and the errors of the readers and the runtime.
+int Launch(const StringList& arguments, TJavaHost& java, const ShowAppletFunction& show_applet);
 
-// Runs one launch from the process's command line.
-void Launch();
-
-// Runs Launch and ends the process through ExitProgram: an
-// EClasspathException shows its message and exits with 1, any other
-// exception shows "Unexpected Error Occurred" and its message and exits
-// with 1, a launch that returns exits with 0.
-[[noreturn]] void RunProgram();
+// What the launcher's top level shows for an exception that escaped Launch,
+// and the exit code that follows.
+int ReportLaunchFailure(const Exception& error);
 
 }  // namespace tovik

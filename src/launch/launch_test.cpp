@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/JavaRuntime.h"
-
 namespace tovik {
 namespace {
 
@@ -28,8 +26,8 @@ TEST_P(ParseLaunchArgumentsTest, SplitsOptionsTargetAndProgramArguments) {
   EXPECT_EQ(parsed.Target, c.target);
   EXPECT_EQ(parsed.ProgramArgs, c.program_args);
   EXPECT_EQ(parsed.Quiet, c.quiet);
-  EXPECT_EQ(parsed.PreferJava11, c.prefer_java11);
-  EXPECT_EQ(parsed.PreferMicrosoft, c.prefer_microsoft);
+  EXPECT_EQ(parsed.Runtime.PreferJava11, c.prefer_java11);
+  EXPECT_EQ(parsed.Runtime.PreferMicrosoft, c.prefer_microsoft);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,13 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{
             {"-q", "/src/App.class", "/q"}, {}, "/src/App.class", {"/q"}, true, false, false}));
 
-TEST(ParseLaunchArgumentsSideEffectsTest, ClassicAndHotspotSetTheRuntimePreference) {
-  ParseLaunchArguments({"tovik", "-classic"});
-  EXPECT_TRUE(TJavaRuntime::ClassicOnly());
-  ParseLaunchArguments({"tovik", "-classic", "/HOTSPOT"});
-  EXPECT_FALSE(TJavaRuntime::ClassicOnly());
-  ParseLaunchArguments({"tovik", "App", "-classic"});
-  EXPECT_FALSE(TJavaRuntime::ClassicOnly());
+TEST(ParseLaunchArgumentsSettingsTest, ClassicHotspotAndPauseAreSettingsOfTheValue) {
+  EXPECT_TRUE(ParseLaunchArguments({"tovik", "-classic"}).Runtime.UseClassicVM);
+  EXPECT_FALSE(ParseLaunchArguments({"tovik", "-classic", "/HOTSPOT"}).Runtime.UseClassicVM);
+  EXPECT_FALSE(ParseLaunchArguments({"tovik", "App", "-classic"}).Runtime.UseClassicVM);
+  EXPECT_TRUE(ParseLaunchArguments({"tovik", "/PAUSE"}).Pause);
+  EXPECT_TRUE(ParseLaunchArguments({"tovik", "-p", "App"}).Pause);
+  EXPECT_FALSE(ParseLaunchArguments({"tovik", "App", "-p"}).Pause);
 }
 
 }  // namespace

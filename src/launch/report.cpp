@@ -1,35 +1,32 @@
 #include "launch/report.h"
 
+#include "launch/LaunchTexts.h"
 #include "launch/TovikGlobals.h"
 #include "runtime/JUtils.h"
-#include "runtime/JavaRuntime.h"
 
 namespace tovik {
 
 namespace {
 
-std::string VMKind(const TJavaRuntime& runtime) {
-  if (runtime.IsJava11() || runtime.IsMicrosoft()) return "1.1 VM";
-  return runtime.IsHotspot() ? "1.2 Hotspot VM" : "1.2 Classic VM";
+// The runtime as the report names it: vendor, "java" and the VM kind.
+std::string VMName(const TJavaHost& java) {
+  const std::string vendor = java.IsMicrosoft() ? "Microsoft" : "Sun";
+  const char* kind = java.IsJava11() || java.IsMicrosoft() ? "1.1 VM"
+                     : java.IsHotspot()                    ? "1.2 Hotspot VM"
+                                                           : "1.2 Classic VM";
+  return vendor + " java " + kind;
 }
 
 }  // namespace
 
-void ReportLaunch(const std::string& class_name) {
-  TJavaRuntime& runtime = TJavaRuntime::GetDefault();
-  const std::string vendor = runtime.IsMicrosoft() ? "Microsoft" : "Sun";
-  ShowLines({"launching class " + SlashesToDots(class_name),
-             "using the " + vendor + " java " + VMKind(runtime) + " in: " + runtime.JavaHome(),
-             "with classpath: " + runtime.GetClassPath(), ""});
+void ReportLaunch(TJavaHost& java, const std::string& class_name) {
+  ShowLines(
+      LaunchReport(SlashesToDots(class_name), VMName(java), java.JavaHome(), java.GetClassPath()));
 }
 
 void ReportClassNotLoaded(const std::string& class_name, const std::string& file_name) {
-  if (file_name.empty()) {
-    ShowLines({"Class " + SlashesToDots(class_name) + " not found."});
-  } else {
-    ShowLines({"Class " + class_name, "in file " + file_name + " cannot be loaded.",
-               "Probably a superclass or interface cannot be found."});
-  }
+  ShowLines(file_name.empty() ? ClassNotFound(SlashesToDots(class_name))
+                              : ClassNotLoaded(class_name, file_name));
 }
 
 }  // namespace tovik

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "runtime/JavaHost.h"
+
 namespace tovik {
 
 // The four-line status report: the class, the runtime and its home, the
 // class path, an empty line.
-void ReportLaunch(const std::string& class_name);
+void ReportLaunch(TJavaHost& java, const std::string& class_name);
 
 // The report for a class the VM cannot find or load; file_name is the class
 // file the class came from, or empty when it was launched by name.

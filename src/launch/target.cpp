@@ -1,12 +1,12 @@
 #include "launch/target.h"
 
+#include "launch/LaunchTexts.h"
 #include "launch/TovikGlobals.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "platform/process.h"
 #include "readjar/readjar.h"
+#include "runtime/ClassPath.h"
 #include "runtime/JUtils.h"
-#include "runtime/JavaRuntime.h"
 
 namespace tovik {
 
@@ -44,17 +44,17 @@ std::unique_ptr<TClassFile> FindClassInArchive(const std::string& archive_path) 
   return ClassNamedLikeArchive(zip, archive_path);
 }
 
-std::unique_ptr<TClassFile> OpenTarget(std::string target, bool& found_in_archive) {
+std::unique_ptr<TClassFile> OpenTarget(std::string target, bool& found_in_archive,
+                                       TJavaHost& java) {
   const std::string ext = ExtractFileExt(target);
   if (ext == ".zip" || ext == ".jar") {
     auto found = FindClassInArchive(target);
     found_in_archive = found != nullptr;
     if (!found) {
-      ShowLines({"Cannot find any class named " + ChangeFileExt(ExtractFileName(target), ""),
-                 "in archive file: " + target});
-      ExitProgram(1);
+      ShowLines(NoClassInArchive(ChangeFileExt(ExtractFileName(target), ""), target));
+      return nullptr;
     }
-    TJavaRuntime::AddArchiveRoot(target);
+    java.AddArchiveRoot(target);
     return found;
   }
   ForceExtension(target, ".class");
@@ -62,19 +62,19 @@ std::unique_ptr<TClassFile> OpenTarget(std::string target, bool& found_in_archiv
   return ReadClass(file);
 }
 
-void RunSourceFile(const std::string& source_file, const LaunchArguments& arguments) {
-  ApplyRuntimePreferences(arguments);
-  TJavaRuntime& runtime = TJavaRuntime::GetDefault();
+int RunSourceFile(const std::string& source_file, const LaunchArguments& arguments,
+                  TJavaHost& java) {
+  java.Choose(arguments.Runtime);
   const std::string package = ReadPackageName(source_file);
   std::string root;
-  runtime.AddSourceRoot(source_file, root);
+  java.AddSourceRoot(source_file, root);
   const std::string name = ExtractFileName(source_file);
   StringList loader_args = {package + name.substr(0, name.size() - 5), root.empty() ? "." : root};
   loader_args.insert(loader_args.end(), arguments.ProgramArgs.begin(), arguments.ProgramArgs.end());
-  runtime.ProcessVMOptions(arguments.VmOptions);
+  java.ProcessVMOptions(arguments.VmOptions);
   const std::string loader = ExtractFilePath(ProgramPath()) + kClassLoaderArchive;
-  if (FileExists(loader)) runtime.AddClassPath(loader);
-  if (!runtime.RunProgramToEnd(kClassLoaderClassName, loader_args)) ExitProgram(1);
+  if (FileExists(loader)) java.AddClassPath(loader);
+  return java.RunProgramToEnd(kClassLoaderClassName, loader_args) ? 0 : 1;
 }
 
 }  // namespace tovik

@@ -7,6 +7,7 @@
 
 #include "classread/classread.h"
 #include "launch/launch.h"
+#include "runtime/JavaHost.h"
 
 namespace tovik {
 
@@ -17,17 +18,18 @@ inline constexpr char kClassLoaderArchive[] = "tovik-loader.jar";
 
 // Reads the class file of the target: an archive's main class (then the
 // archive becomes the class path root and found_in_archive is set) or the
-// file target + ".class". Raises EFOpenError when the file cannot be opened
-// and the readers' errors for a damaged file; for an archive without a
-// usable class it shows two lines and ends the process with code 1.
-std::unique_ptr<TClassFile> OpenTarget(std::string target, bool& found_in_archive);
+// file target + ".class". None for an archive without a usable class, after
+// two lines that say so. Raises EFOpenError when the file cannot be opened
+// and the readers' errors for a damaged file.
+std::unique_ptr<TClassFile> OpenTarget(std::string target, bool& found_in_archive, TJavaHost& java);
 
 // The class the archive's manifest names, else the first class whose simple
 // name is the archive's name (ignoring case); none when neither is there.
 std::unique_ptr<TClassFile> FindClassInArchive(const std::string& archive_path);
 
-// Runs a source file through the class loader class. Raises
-// EJavaClassNotFound when that class cannot be found.
-void RunSourceFile(const std::string& source_file, const LaunchArguments& arguments);
+// Runs a source file through the class loader class and returns the exit
+// code. Raises EJavaClassNotFound when that class cannot be found.
+int RunSourceFile(const std::string& source_file, const LaunchArguments& arguments,
+                  TJavaHost& java);
 
 }  // namespace tovik

@@ -7,25 +7,53 @@
 
 namespace tovik {
 
-void Write(std::string_view text) {
-  const bool written =
-      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-  if (!written) throw EInOutError("I/O error writing to standard output");
+namespace {
+
+class StandardConsole : public Console {
+ public:
+  void Write(std::string_view text) override {
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    if (!written) throw EInOutError("I/O error writing to standard output");
+  }
+
+  std::optional<std::string> ReadLine() override {
+    std::string line;
+    for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+      if (c == '\n') {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+      }
+      line += static_cast<char>(c);
+    }
+    if (line.empty()) return std::nullopt;
+    return line;
+  }
+};
+
+Console* console_in_force = nullptr;
+
+Console& CurrentConsole() {
+  return console_in_force != nullptr ? *console_in_force : SystemConsole();
 }
+
+}  // namespace
+
+Console& SystemConsole() {
+  static StandardConsole console;
+  return console;
+}
+
+void SetConsoleForTesting(Console* console) { console_in_force = console; }
+
+void Write(std::string_view text) { CurrentConsole().Write(text); }
 
 void WriteLine(std::string_view text) { Write(std::string(text) + '\n'); }
 
-std::optional<std::string> ReadLine() {
-  std::string line;
-  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return line;
-    }
-    line += static_cast<char>(c);
-  }
-  if (line.empty()) return std::nullopt;
-  return line;
+void WriteLines(const StringList& lines) {
+  for (const auto& line : lines) WriteLine(line);
 }
+
+std::optional<std::string> ReadLine() { return CurrentConsole().ReadLine(); }
 
 }  // namespace tovik

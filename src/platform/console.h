@@ -1,18 +1,35 @@
-// Line input and output on the process's console.
+// Line input and output on the process's console. The console is an
+// interface so that tests can stand in for the user.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace tovik {
 
-// Writes the text to standard output and flushes it. Raises EInOutError
-// when the write fails.
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Writes the text and flushes it. Raises EInOutError when the write fails.
+  virtual void Write(std::string_view text) = 0;
+  // One line without its line end; none at end of input.
+  virtual std::optional<std::string> ReadLine() = 0;
+};
+
+// Standard output and standard input.
+Console& SystemConsole();
+// Replaces the console in force; null restores the system's.
+void SetConsoleForTesting(Console* console);
+
+// The console in force.
 void Write(std::string_view text);
 // Write with a line end.
 void WriteLine(std::string_view text);
-// One line from standard input without its line end; empty at end of input.
+// WriteLine for each line in order.
+void WriteLines(const StringList& lines);
 std::optional<std::string> ReadLine();
 
 }  // namespace tovik

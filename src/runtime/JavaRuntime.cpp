@@ -40,6 +40,19 @@ bool ResolveInvocationFunctions(ModuleHandle library, InvocationFunctions& funct
 
 }  // namespace
 
+bool ApplyRuntimeVersionFlag(const std::string& key, TRuntimePreferences& preferences) {
+  if (key == "-1" || key == "-11" || key == "-1.1") {
+    preferences.PreferJava11 = true;
+    return true;
+  }
+  if (key == "-2" || key == "-12" || key == "-1.2") {
+    preferences.PreferJava11 = false;
+    preferences.PreferMicrosoft = false;
+    return true;
+  }
+  return false;
+}
+
 TJavaRuntime::TJavaRuntime(TRuntimeKind kind) {
   if (current_runtime != nullptr) {
     throw EJavaRuntimeCreation("Can only instantiate one Java runtime per process");
@@ -77,6 +90,21 @@ void TJavaRuntime::SetPreferJava11(bool value) { java11_first = value; }
 void TJavaRuntime::SetPreferMicrosoft(bool value) { microsoft_first = value; }
 void TJavaRuntime::SetUseClassicVM(bool value) { classic_only = value; }
 void TJavaRuntime::RequireJDK() { jdk_required = true; }
+
+void TJavaRuntime::SetPreferences(const TRuntimePreferences& preferences) {
+  SetPreferJava11(preferences.PreferJava11);
+  SetPreferMicrosoft(preferences.PreferMicrosoft);
+  SetUseClassicVM(preferences.UseClassicVM);
+  if (preferences.RequireJDK) RequireJDK();
+  SetExtraClassPath(preferences.ExtraClassPath);
+}
+
+void TJavaRuntime::ResetForTesting() {
+  if (current_runtime != nullptr && !current_runtime->vm_) delete current_runtime;
+  current_runtime = nullptr;
+  java11_first = microsoft_first = classic_only = jdk_required = false;
+  ResetClassPathForTesting();
+}
 
 bool TJavaRuntime::Java11First() { return java11_first; }
 bool TJavaRuntime::MicrosoftFirst() { return microsoft_first; }
@@ -137,12 +165,6 @@ void TJavaRuntime::WaitForVM() {
   // ends when the program calls System.exit or is stopped.
   while (IsMicrosoft()) std::this_thread::sleep_for(std::chrono::hours(1));
   vm_->DestroyVM();
-}
-
-bool TJavaRuntime::RunProgramToEnd(const std::string& class_name, const StringList& args) {
-  const bool completed = RunMain(class_name, args);
-  WaitForVM();
-  return completed;
 }
 
 void TJavaRuntime::LoadVMLibrary() {

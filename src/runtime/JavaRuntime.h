@@ -27,6 +27,25 @@ class EJavaRuntimeCreation : public Exception {
   using Exception::Exception;
 };
 
+// What a tool's command line asks of the runtime, handed to the runtime
+// layer in one step (TJavaRuntime::SetPreferences) before the runtime is
+// chosen.
+struct TRuntimePreferences {
+  bool PreferJava11 = false;
+  bool PreferMicrosoft = false;
+  bool UseClassicVM = false;   // never switch to the Hotspot VM
+  bool RequireJDK = false;     // only installations that hold the JDK's compiler
+  std::string ExtraClassPath;  // a path list added when the class path is built
+
+  bool operator==(const TRuntimePreferences&) const = default;
+};
+
+// The runtime-version flags of every tool, given as a lower-cased key with
+// '-' first: "-1", "-11" and "-1.1" put Java 1.1 first; "-2", "-12" and
+// "-1.2" put Java 2 first and drop a wish for the Microsoft VM. False when
+// the key is no such flag.
+bool ApplyRuntimeVersionFlag(const std::string& key, TRuntimePreferences& preferences);
+
 class TJavaRuntime {
  public:
   // Finds an installation of the kind; it becomes the process's runtime and
@@ -50,11 +69,17 @@ class TJavaRuntime {
   // True: never switch to the Hotspot VM.
   static void SetUseClassicVM(bool value);
   static void RequireJDK();
+  // All of the above at once, and the extra class path.
+  static void SetPreferences(const TRuntimePreferences& preferences);
 
   static bool Java11First();
   static bool MicrosoftFirst();
   static bool ClassicOnly();
   static bool JDKRequired();
+
+  // Forgets the process's runtime (when it has started no VM), the
+  // preferences and the class path, so that a test can begin again.
+  static void ResetForTesting();
 
   bool IsJava11() const { return location_.IsJava11; }
   bool IsHotspot() const { return location_.IsHotspot; }
@@ -89,9 +114,6 @@ class TJavaRuntime {
   // has ended. Never returns for the Microsoft VM. At once when there is no
   // VM.
   void WaitForVM();
-  // RunMain, then WaitForVM: the whole program. False when main ended by
-  // throwing.
-  bool RunProgramToEnd(const std::string& class_name, const StringList& args);
 
  private:
   void LoadVMLibrary();

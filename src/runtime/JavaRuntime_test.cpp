@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "platform/environment.h"
-#include "platform/fake_registry.h"
 #include "platform/file_system.h"
 #include "platform/module.h"
 #include "platform/path.h"
+#include "testing/fake_registry.h"
 
 namespace tovik {
 namespace {

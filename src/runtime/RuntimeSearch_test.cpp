@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/fake_registry.h"
 #include "platform/file_system.h"
 #include "platform/module.h"
 #include "platform/path.h"
+#include "testing/fake_registry.h"
 
 namespace tovik {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/fake_registry.h"
+#include "testing/fake_registry.h"
 
 #include "platform/text.h"
 

@@ -1,4 +1,4 @@
-#include "readjar/zip_builder.h"
+#include "testing/zip_builder.h"
 
 #include <zlib.h>
 

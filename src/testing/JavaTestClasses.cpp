@@ -1,4 +1,4 @@
-#include "jni/JavaTestClasses.h"
+#include "testing/JavaTestClasses.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,0 +1,83 @@
+// Every text the launchers show, so that they can be read and reviewed
+// together.
+#pragma once
+
+#include <string>
+
+#include "platform/text.h"
+
+namespace tovik {
+
+inline constexpr char kBannerLine1[] =
+    "Tovik Java launcher version 0.53 (c) 2026 the Tovik developers, all rights reserved";
+inline constexpr char kBannerLine2[] =
+    "Tovik runs Java programs with the runtime you have - https://quendle.com/tovik";
+
+// The banner: two lines and an empty one.
+inline const StringList Banner = {kBannerLine1, kBannerLine2, ""};
+
+inline const StringList Usage = {
+    kBannerLine1,
+    kBannerLine2,
+    "Usage: Tovik [-options] Classfile [arguments]",
+    " Options:",
+    "  -v, -verbose        turn on verbose mode",
+    "  -verbosegc          print a message when garbage collection occurs",
+    "  -noasync            disable asynchronous garbage collection",
+    "  -noclassgc          disable garbage collection of classes",
+    "  -ss<number>         set the maximum stack size for any thread",
+    "  -oss<number>        set the maximum Java stack for any thread",
+    "  -ms<number>         set the initial Java heap size",
+    "  -mx<number>         set the maximum Java heap size",
+    "  -D<name>=<value>    set a system property",
+    "  -classpath <path>   add <path> to the base classpath",
+    "  -verify             verify all classes when loaded",
+    "  -verifyremote       verify classes loaded from the network",
+    "  -noverify           do not verify any classes",
+    "  -nojit              disable JIT compiler",
+    "  -q, -quiet          disable Tovik status info",
+    "  -1                  use Java 1.1 if available",
+    "  -2                  use Java 1.2 if available",
+    "  -classic            do not use Hotspot if it is available",
+    "  -m                  use Microsoft VM if available",
+    "  -p                  pause before exiting",
+};
+
+inline constexpr char kUnexpectedError[] = "Unexpected Error Occurred";
+
+inline StringList MissingFileNote(const std::string& file_name, const std::string& class_name) {
+  return {"Could not find file " + file_name, "will attempt to launch class " + class_name, ""};
+}
+
+inline StringList NoClassInArchive(const std::string& name, const std::string& archive) {
+  return {"Cannot find any class named " + name, "in archive file: " + archive};
+}
+
+// The status report; dotted_name has '.' for '/'.
+inline StringList LaunchReport(const std::string& dotted_name, const std::string& vm,
+                               const std::string& home, const std::string& class_path) {
+  return {"launching class " + dotted_name, "using the " + vm + " in: " + home,
+          "with classpath: " + class_path, ""};
+}
+
+inline StringList ClassNotFound(const std::string& dotted_name) {
+  return {"Class " + dotted_name + " not found."};
+}
+
+inline StringList ClassNotLoaded(const std::string& class_name, const std::string& file_name) {
+  return {"Class " + class_name, "in file " + file_name + " cannot be loaded.",
+          "Probably a superclass or interface cannot be found."};
+}
+
+inline StringList AppletNotice(bool has_console) {
+  return {"no main method specified", "Running applet in Standalone Frame.",
+          has_console ? "Close the window via Ctrl-C in the console"
+                      : "Use Task Manager to close window."};
+}
+
+inline StringList NeitherAppletNorMain(const std::string& dotted_name) {
+  return {"Class " + dotted_name + " is not an applet and has no",
+          "public static void main(String[] args) method defined."};
+}
+
+}  // namespace tovik

@@ -1,0 +1,243 @@
+// The launch from command line to exit code, on a fake runtime and a fake
+// console: no VM and no process is started.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "classread/classread.h"
+#include "launch/LaunchTexts.h"
+#include "launch/TovikGlobals.h"
+#include "launch/launch.h"
+#include "launch/target.h"
+#include "support/scratch_dir.h"
+#include "testing/class_file_builder.h"
+#include "testing/fake_console.h"
+#include "testing/fake_java_host.h"
+#include "testing/zip_builder.h"
+
+namespace tovik {
+namespace {
+
+namespace fs = std::filesystem;
+using Run = FakeJavaHost::Run;
+
+class LaunchFlowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetHasConsole(true);
+    previous_dir_ = fs::current_path();
+    fs::current_path(dir_.Path());
+  }
+  void TearDown() override { fs::current_path(previous_dir_); }
+
+  // Launches with -q unless the arguments say otherwise; returns the exit code.
+  int LaunchWith(StringList arguments) {
+    arguments.insert(arguments.begin(), "tovik");
+    return Launch(arguments, java_, [this](const std::string& name, const auto& before_show) {
+      shown_applets_.push_back(name);
+      if (!applets_.contains(name)) return false;
+      before_show();
+      return true;
+    });
+  }
+  std::string Path(const std::string& relative) const { return (dir_.Path() / relative).string(); }
+  std::string WriteClass(const std::string& relative, const std::string& name, bool with_main) {
+    fs::create_directories(fs::path(Path(relative)).parent_path());
+    WriteBytes(Path(relative), MinimalClassFile(name, with_main));
+    return Path(relative);
+  }
+  StringList OutputLines() const { return Split(console_.Output, '\n'); }
+
+  test_support::ScratchDir dir_;
+  fs::path previous_dir_;
+  FakeConsole console_;
+  FakeJavaHost java_;
+  std::set<std::string> applets_;
+  StringList shown_applets_;
+};
+
+TEST_F(LaunchFlowTest, NoTargetShowsTheUsageAndSucceeds) {
+  EXPECT_EQ(LaunchWith({"-q"}), 0);
+  EXPECT_EQ(console_.Output, Join(Usage, "\n") + "\n");
+  EXPECT_FALSE(java_.Calls.contains("Choose"));
+}
+
+TEST_F(LaunchFlowTest, AClassFileRunsItsMainFromItsPackageRoot) {
+  const std::string file = WriteClass("src/com/acme/App.class", "com/acme/App", true);
+  EXPECT_EQ(LaunchWith({"-q", "-Dx=1", file, "a", "b"}), 0);
+  EXPECT_EQ(java_.RanClasses, StringList{"com/acme/App"});
+  EXPECT_EQ(java_.LastArgs, (StringList{"a", "b"}));
+  EXPECT_EQ(java_.Options, StringList{"-Dx=1"});
+  const std::string root = Path("src") + "/";
+  EXPECT_EQ(java_.ClassPath, (StringList{"root " + root, "archive root " + root}));
+  EXPECT_NE(java_.ExitHook, nullptr);
+  EXPECT_EQ(console_.Output, "");
+}
+
+TEST_F(LaunchFlowTest, TheReportNamesTheClassTheRuntimeAndTheClassPath) {
+  const std::string file = WriteClass("App.class", "App", true);
+  EXPECT_EQ(LaunchWith({file}), 0);
+  StringList expected = Banner;
+  const StringList report =
+      LaunchReport("App", "Sun java 1.2 Hotspot VM", "/fake/java", java_.GetClassPath());
+  expected.insert(expected.end(), report.begin(), report.end());
+  EXPECT_EQ(console_.Output, Join(expected, "\n") + "\n");
+}
+
+TEST_F(LaunchFlowTest, AMissingFileIsLaunchedAsAClassByName) {
+  EXPECT_EQ(LaunchWith({"com.acme.App"}), 0);
+  EXPECT_EQ(java_.RanClasses, StringList{"com.acme.App"});
+  const StringList note = MissingFileNote("com.acme.App.class", "com.acme.App");
+  const StringList lines = OutputLines();
+  EXPECT_EQ(StringList(lines.begin() + 3, lines.begin() + 6), note);
+}
+
+// Each way a launch can end, and the exit code and lines it ends with.
+struct OutcomeCase {
+  const char* what;
+  std::map<std::string, Run> runs;
+  bool installed;
+  bool with_file;  // the class comes from App.class, else by name
+  bool with_main;
+  bool applet;
+  int exit_code;
+  StringList lines;
+};
+
+class LaunchOutcomeTest : public LaunchFlowTest, public testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(LaunchOutcomeTest, EndsWithTheCodeAndLinesOfTheOutcome) {
+  const OutcomeCase& c = GetParam();
+  java_.Installed = c.installed;
+  java_.Runs = c.runs;
+  if (c.applet) applets_.insert(c.with_file ? "App" : "app.App");
+  const std::string target = c.with_file ? WriteClass("App.class", "App", c.with_main) : "app.App";
+  EXPECT_EQ(LaunchWith({"-q", target}), c.exit_code);
+  StringList lines = OutputLines();
+  lines.pop_back();  // after the last line end
+  for (std::string& line : lines) {
+    if (line.find(dir_.Path().string()) != std::string::npos) line = "<file line>";
+  }
+  EXPECT_EQ(lines, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, LaunchOutcomeTest,
+    testing::Values(
+        OutcomeCase{"main returns", {}, true, true, true, false, 0, {}},
+        OutcomeCase{"main throws", {{"App", Run::kThrows}}, true, true, true, false, 1, {}},
+        OutcomeCase{"no runtime", {}, false, true, true, false, 1, {"Java 2 runtime not found"}},
+        OutcomeCase{"class by name not found",
+                    {{"app.App", Run::kClassNotFound}},
+                    true,
+                    false,
+                    false,
+                    false,
+                    1,
+                    ClassNotFound("app.App")},
+        OutcomeCase{
+            "class file not loaded",
+            {{"App", Run::kClassNotFound}},
+            true,
+            true,
+            true,
+            false,
+            1,
+            {"Class App", "<file line>", "Probably a superclass or interface cannot be found."}},
+        OutcomeCase{"class file without main, an applet",
+                    {},
+                    true,
+                    true,
+                    false,
+                    true,
+                    0,
+                    AppletNotice(true)},
+        OutcomeCase{"class file without main, no applet",
+                    {},
+                    true,
+                    true,
+                    false,
+                    false,
+                    1,
+                    NeitherAppletNorMain("App")},
+        OutcomeCase{"class by name without main, an applet",
+                    {{"app.App", Run::kNoMain}},
+                    true,
+                    false,
+                    false,
+                    true,
+                    0,
+                    AppletNotice(true)},
+        OutcomeCase{"class by name without main, no applet",
+                    {{"app.App", Run::kNoMain}},
+                    true,
+                    false,
+                    false,
+                    false,
+                    1,
+                    NeitherAppletNorMain("app.App")}));
+
+TEST_F(LaunchFlowTest, AnAppletIsNotTriedAgainAfterItsVMEnded) {
+  WriteClass("App.class", "App", false);
+  applets_.insert("App");
+  EXPECT_EQ(LaunchWith({"-q", "App.class"}), 0);
+  EXPECT_EQ(shown_applets_, StringList{"App"});
+  EXPECT_TRUE(java_.RanClasses.empty());
+  EXPECT_TRUE(java_.Calls.contains("WaitForVM"));
+}
+
+TEST_F(LaunchFlowTest, AnArchiveRunsItsManifestClassWithTheArchiveAsRoot) {
+  const auto app = MinimalClassFile("com/acme/Tool", true);
+  WriteBytes(Path("tool.jar"), ZipBuilder()
+                                   .Add("META-INF/MANIFEST.MF", "Main-Class: com.acme.Tool\r\n")
+                                   .Add("com/acme/Tool.class", std::string(app.begin(), app.end()))
+                                   .Build());
+  EXPECT_EQ(LaunchWith({"-q", "tool.jar"}), 0);
+  EXPECT_EQ(java_.RanClasses, StringList{"com/acme/Tool"});
+  EXPECT_EQ(java_.ClassPath, StringList{"archive root tool.jar"});
+}
+
+TEST_F(LaunchFlowTest, AnArchiveWithoutAClassFailsBeforeARuntimeIsChosen) {
+  WriteBytes(Path("empty.jar"), ZipBuilder().Add("readme.txt", "nothing").Build());
+  EXPECT_EQ(LaunchWith({"-q", "empty.jar"}), 1);
+  EXPECT_EQ(console_.Output, Join(NoClassInArchive("empty", "empty.jar"), "\n") + "\n");
+  EXPECT_FALSE(java_.Calls.contains("Choose"));
+}
+
+TEST_F(LaunchFlowTest, ASourceFileGoesToTheClassLoaderWithItsRoot) {
+  fs::create_directories(Path("src/com/acme"));
+  WriteBytes(Path("src/com/acme/App.java"), {'p', 'a', 'c', 'k', 'a', 'g', 'e', ' ', 'c', 'o', 'm',
+                                             '.', 'a', 'c', 'm', 'e', ';', '\n'});
+  EXPECT_EQ(LaunchWith({"-q", "-1", Path("src/com/acme/App.java"), "x"}), 0);
+  EXPECT_EQ(java_.RanClasses, StringList{kClassLoaderClassName});
+  EXPECT_EQ(java_.LastArgs, (StringList{"com.acme.App", Path("src") + "/", "x"}));
+  EXPECT_TRUE(java_.Preferences.PreferJava11);
+}
+
+TEST_F(LaunchFlowTest, ASourceFileWithoutTheClassLoaderIsRetriedAsAClass) {
+  WriteBytes(Path("Hello.java"), {});
+  java_.Runs[kClassLoaderClassName] = Run::kClassNotFound;
+  EXPECT_EQ(LaunchWith({"-q", "Hello.java"}), 0);
+  EXPECT_EQ(java_.RanClasses, (StringList{kClassLoaderClassName, "Hello"}));
+}
+
+TEST_F(LaunchFlowTest, AClassOffItsPackagePathRaisesTheClassPathError) {
+  const std::string file = WriteClass("tmp/App.class", "com/acme/App", true);
+  EXPECT_THROW(LaunchWith({"-q", file}), EClasspathException);
+}
+
+TEST_F(LaunchFlowTest, ADamagedClassFileRaisesTheReadersError) {
+  WriteBytes(Path("Bad.class"), {'n', 'o', 't', ' ', 'a', ' ', 'c', 'l', 'a', 's', 's'});
+  EXPECT_THROW(LaunchWith({"-q", "Bad.class"}), EFileFormatException);
+}
+
+TEST(ReportLaunchFailureTest, AClassPathErrorIsOneLineAnyOtherIsUnexpected) {
+  SetHasConsole(true);
+  FakeConsole console;
+  EXPECT_EQ(ReportLaunchFailure(EClasspathException("off the path")), 1);
+  EXPECT_EQ(ReportLaunchFailure(EFOpenError("cannot open")), 1);
+  EXPECT_EQ(console.Output, "off the path\nUnexpected Error Occurred\ncannot open\n");
+}
+
+}  // namespace
+}  // namespace tovik

@@ -1,0 +1,53 @@
+// A Java runtime for tests of the tools' flows: it records what the flow
+// asks of it, and answers runs from a table instead of a VM.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "runtime/JavaHost.h"
+
+namespace tovik {
+
+class FakeJavaHost : public TJavaHost {
+ public:
+  // How a run of a class's main ends.
+  enum class Run { kReturns, kThrows, kClassNotFound, kNoMain };
+
+  // Set up by the test.
+  bool Installed = true;  // false: Choose raises EJavaRuntimeNotFound
+  bool Microsoft = false;
+  std::map<std::string, Run> Runs;  // by class name; others kReturns
+
+  // Recorded.
+  std::set<std::string> Calls;  // names of the calls made, such as "Choose"
+  TRuntimePreferences Preferences;
+  StringList ClassPath;  // entries and roots in the order added
+  StringList Options;
+  StringList RanClasses;  // every class whose main was called
+  StringList LastArgs;
+  void (*ExitHook)(int) = nullptr;
+
+  void Choose(const TRuntimePreferences& preferences) override;
+  bool IsJava11() const override { return false; }
+  bool IsHotspot() const override { return true; }
+  bool IsMicrosoft() const override { return Microsoft; }
+  std::string JavaHome() const override { return "/fake/java"; }
+  std::string GetClassPath() override;
+  void AddClassRoot(const std::string& class_name, const std::string& file_name,
+                    std::string& root) override;
+  void AddSourceRoot(const std::string& source_file, std::string& root) override;
+  void AddArchiveRoot(const std::string& root) override;
+  void AddClassPath(const std::string& entry) override;
+  void ProcessVMOptions(const StringList& options) override;
+  TVMOptions& VMOptions() override { return vm_options_; }
+  void SetExitHook(void (*hook)(int code)) override { ExitHook = hook; }
+  bool RunMain(const std::string& class_name, const StringList& args) override;
+  void WaitForVM() override { Calls.insert("WaitForVM"); }
+
+ private:
+  TVMOptions vm_options_;
+};
+
+}  // namespace tovik
