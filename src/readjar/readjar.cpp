@@ -117,7 +117,15 @@ const std::string& ExistingFile(const std::string& file_name) {
 
 TZipFile::TZipFile(const std::string& file_name)
     : file_name_(file_name), archive_stream_(ExistingFile(file_name)) {
-  const DirectoryLocation directory = LocateDirectory(FindEndRecord());
+  const std::uint64_t end_record = FindEndRecord();
+  try {
+    ListEntries(LocateDirectory(end_record));
+  } catch (const EZipException& error) {
+    throw EZipException(file_name_ + ": " + error.Message());
+  }
+}
+
+void TZipFile::ListEntries(const DirectoryLocation& directory) {
   ReadDirectory(directory.offset, directory.size);
   ZipCursor in = Cursor(directory_);
   records_.reserve(

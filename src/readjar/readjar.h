@@ -54,7 +54,8 @@ class TZipFile {
  public:
   // Lists every entry in central-directory order, duplicates kept. Raises
   // EFOpenError "cannot open " + file_name when there is no such file, and
-  // EZipException for an archive it cannot read.
+  // EZipException, whose message begins with the file name, for an archive
+  // it cannot read.
   explicit TZipFile(const std::string& file_name);
 
   std::size_t Count() const { return records_.size(); }
@@ -87,6 +88,7 @@ class TZipFile {
   };
 
   std::uint64_t FindEndRecord();
+  void ListEntries(const DirectoryLocation& directory);
   DirectoryLocation LocateDirectory(std::uint64_t end_record);
   DirectoryLocation ReadZip64End(std::uint64_t locator);
   void ReadDirectory(std::uint64_t offset, std::uint64_t size);

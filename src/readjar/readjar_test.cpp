@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "readjar/zclasses.h"
-#include "testing/zip_builder.h"
+#include "readjar/zip_builder.h"
 
 namespace tovik {
 namespace {
@@ -60,13 +60,16 @@ class ReadJarTest : public testing::Test {
     return path;
   }
 
-  template <typename E>
+  // The message of the error that opening the archive raises, with the
+  // archive's path replaced by "PATH".
   std::string OpenError(const Bytes& bytes) {
     const std::string path = Write(bytes);
     try {
       TZipFile zip(path);
-    } catch (const E& error) {
-      return error.Message();
+    } catch (const EZipException& error) {
+      std::string message = error.Message();
+      if (message.starts_with(path)) message.replace(0, path.size(), "PATH");
+      return message;
     }
     return "(no exception)";
   }
@@ -128,9 +131,7 @@ TEST_F(ReadJarTest, FindsTheEndRecordOnlyWhereItsCommentEndsTheFile) {
     if (c.valid) {
       EXPECT_EQ(TZipFile(path).Count(), 1u) << c.what;
     } else {
-      EXPECT_EQ(OpenError<EZipException>(c.bytes),
-                path + " does not appear to be a valid zip file.")
-          << c.what;
+      EXPECT_EQ(OpenError(c.bytes), "PATH does not appear to be a valid zip file.") << c.what;
     }
   }
 }
@@ -156,30 +157,30 @@ TEST_F(ReadJarTest, BrokenDirectoriesAreRefusedWithTheirMessage) {
   };
   const Case cases[] = {
       {"second disk", [&](Bytes& b) { PutU16(b, end + 4, 1); },
-       "multiple disk archives not supported"},
+       "PATH: multiple disk archives not supported"},
       {"directory on another disk", [&](Bytes& b) { PutU16(b, end + 6, 1); },
-       "multiple disk archives not supported"},
+       "PATH: multiple disk archives not supported"},
       {"central signature", [&](Bytes& b) { b[central + 3] = 9; },
-       "invalid entry header signature"},
+       "PATH: invalid entry header signature"},
       {"more entries than records", [&](Bytes& b) { PutU16(b, end + 8, 3); },
-       "file format problem in zipfile"},
+       "PATH: file format problem in zipfile"},
       {"directory larger than the file",
        [&](Bytes& b) {
          PutU32(b, end + 12, 0xFFFFFFF0);
          PutU16(b, end + 8, 3);
        },
-       "file format problem in zipfile"},
+       "PATH: file format problem in zipfile"},
       {"directory past the end of the file", [&](Bytes& b) { PutU32(b, end + 16, 0xFFFFFFF0); },
-       "file format problem in zipfile"},
+       "PATH: file format problem in zipfile"},
       {"directory cut short", [&](Bytes& b) { PutU32(b, end + 12, 46 + 5 + 20); },
-       "file format problem in zipfile"},
+       "PATH: file format problem in zipfile"},
       {"name longer than the directory", [&](Bytes& b) { PutU16(b, central + 28, 0xFFFF); },
-       "error in zip entry format"},
+       "PATH: error in zip entry format"},
   };
   for (const Case& c : cases) {
     Bytes bytes = good;
     c.damage(bytes);
-    EXPECT_EQ(OpenError<EZipException>(bytes), c.message) << c.what;
+    EXPECT_EQ(OpenError(bytes), c.message) << c.what;
   }
 }
 
@@ -375,26 +376,27 @@ TEST_F(ReadJarTest, BrokenZip64RecordsAreRefused) {
     const char* message;
   };
   const Case cases[] = {
-      {"record signature", [&](Bytes& b) { b[record] = 'Q'; }, "file format problem in zipfile"},
+      {"record signature", [&](Bytes& b) { b[record] = 'Q'; },
+       "PATH: file format problem in zipfile"},
       {"record after its locator", [&](Bytes& b) { PutU32(b, locator + 8, locator - 55); },
-       "file format problem in zipfile"},
+       "PATH: file format problem in zipfile"},
       {"record past the end of the file", [&](Bytes& b) { PutU32(b, locator + 12, 1); },
-       "file format problem in zipfile"},
+       "PATH: file format problem in zipfile"},
       {"record on another disk", [&](Bytes& b) { PutU32(b, locator + 4, 1); },
-       "multiple disk archives not supported"},
+       "PATH: multiple disk archives not supported"},
       {"two disks", [&](Bytes& b) { PutU32(b, locator + 16, 2); },
-       "multiple disk archives not supported"},
+       "PATH: multiple disk archives not supported"},
       {"directory on another disk", [&](Bytes& b) { PutU32(b, record + 20, 1); },
-       "multiple disk archives not supported"},
+       "PATH: multiple disk archives not supported"},
       {"directory past the end of the file", [&](Bytes& b) { PutU32(b, record + 52, 1); },
-       "file format problem in zipfile"},
+       "PATH: file format problem in zipfile"},
       {"more entries than records", [&](Bytes& b) { PutU32(b, record + 28, 0xFFFFFFFF); },
-       "file format problem in zipfile"},
+       "PATH: file format problem in zipfile"},
   };
   for (const Case& c : cases) {
     Bytes bytes = good;
     c.damage(bytes);
-    EXPECT_EQ(OpenError<EZipException>(bytes), c.message) << c.what;
+    EXPECT_EQ(OpenError(bytes), c.message) << c.what;
   }
 }
 
