@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "readjar/zclasses.h"
-#include "readjar/zip_builder.h"
+#include "testing/zip_builder.h"
 
 namespace tovik {
 namespace {
