@@ -8,11 +8,14 @@
 
 namespace tovik {
 
-inline constexpr std::size_t kBigJarEntries = 50000;
-inline constexpr char kBigJarMainClass[] = "com.acme.p49.Class49999";
+// More than 65,535 entries: the count stands in a zip64 end record.
+inline constexpr std::size_t kBigJarEntries = 100000;
+inline constexpr char kBigJarMainClass[] = "com.acme.p99.Class99999";
+inline constexpr char kBigJarMainEntry[] = "com/acme/p99/Class99999.class";
 
-// entry_count small stored class entries, then a deflated manifest naming
-// kBigJarMainClass. The manifest comes last, so finding it scans every name.
+// entry_count small stored class entries, the last of them the main class
+// (a real class file), then a deflated manifest naming kBigJarMainClass. The
+// manifest comes last, so finding it scans every name.
 std::vector<std::uint8_t> MakeBigJar(std::size_t entry_count = kBigJarEntries);
 
 }  // namespace tovik

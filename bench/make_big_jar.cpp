@@ -1,4 +1,4 @@
-// make_big_jar PATH: writes the benchmarks' jar of 50,000 entries.
+// make_big_jar PATH: writes the benchmarks' jar of 100,000 entries.
 #include <cstdio>
 #include <exception>
 

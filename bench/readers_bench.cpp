@@ -34,13 +34,18 @@ std::string RealJarPath() {
   return {};
 }
 
+// The launcher's job on a jar: open it, find the manifest's main class, and
+// read that class.
 void BM_OpenBigJarAndReadMainClass(benchmark::State& state) {
   const std::string& path = BigJarPath();
   for (auto _ : state) {
     TZipFile zip(path);
-    if (ReadManifestMainClass(zip) != kBigJarMainClass) state.SkipWithError("wrong main class");
+    const std::string main_class = ReadManifestMainClass(zip);
+    const auto bytes = zip.ExtractByName(kBigJarMainEntry);
+    const TClassFile file(*bytes);
+    if (main_class != kBigJarMainClass || !file.HasMain()) state.SkipWithError("wrong main class");
   }
-  state.SetLabel(std::to_string(kBigJarEntries) + " entries");
+  state.SetLabel(std::to_string(kBigJarEntries) + " entries, zip64");
 }
 BENCHMARK(BM_OpenBigJarAndReadMainClass)->Unit(benchmark::kMillisecond);
 

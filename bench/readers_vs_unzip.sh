@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Whole-process comparison: `unzip -p big.jar META-INF/MANIFEST.MF` against
+# Whole-process comparison: `unzip -p big.jar MAIN-CLASS-ENTRY` against
 # read_entry, which does the same job with the archive reader, on the
-# benchmarks' jar of 50,000 entries. Both are timed in one hyperfine run, so
-# that the ratio is taken under the same conditions.
+# benchmarks' zip64 jar of 100,000 entries whose main class is the last one.
+# Both are timed in one hyperfine run, so that the ratio is taken under the
+# same conditions.
 #
 # TOVIK_BENCH_BUILD_DIR  build directory (default: build-bench in the repo)
 set -euo pipefail
@@ -18,14 +19,16 @@ trap 'rm -rf "$work"' EXIT
 jar=$work/big.jar
 "$build/bench/make_big_jar" "$jar"
 
-# Both must print the same manifest, or the timing means nothing.
-unzip -p "$jar" META-INF/MANIFEST.MF >"$work/unzip.out"
-"$build/bench/read_entry" "$jar" META-INF/MANIFEST.MF >"$work/read_entry.out"
+entry=com/acme/p99/Class99999.class
+
+# Both must print the same class, or the timing means nothing.
+unzip -p "$jar" "$entry" >"$work/unzip.out"
+"$build/bench/read_entry" "$jar" "$entry" >"$work/read_entry.out"
 cmp "$work/unzip.out" "$work/read_entry.out"
 
 hyperfine --shell=none --warmup 5 --min-runs 50 --export-json "$work/times.json" \
-  --command-name unzip "unzip -p $jar META-INF/MANIFEST.MF" \
-  --command-name read_entry "$build/bench/read_entry $jar META-INF/MANIFEST.MF"
+  --command-name unzip "unzip -p $jar $entry" \
+  --command-name read_entry "$build/bench/read_entry $jar $entry"
 
 # Medians, since other work on the machine shows up as outliers.
 python3 - "$work/times.json" <<'PY'

@@ -127,9 +127,9 @@ TZipFile::TZipFile(const std::string& file_name)
 
 void TZipFile::ListEntries(const DirectoryLocation& directory) {
   ReadDirectory(directory.offset, directory.size);
-  ZipCursor in = Cursor(directory_);
+  ZipCursor in = Cursor(Directory());
   records_.reserve(
-      std::min<std::uint64_t>(directory.entry_count, directory_.size() / kCentralRecordSize));
+      std::min<std::uint64_t>(directory.entry_count, directory_size_ / kCentralRecordSize));
   for (std::uint64_t i = 0; i < directory.entry_count; ++i) {
     records_.push_back(in.Offset());
     SkipCentralRecord(in);
@@ -203,16 +203,20 @@ TZipFile::DirectoryLocation TZipFile::ReadZip64End(std::uint64_t locator) {
 }
 
 // A directory said to reach past the end of the file is kept only as far as
-// it exists, so that a record cut off there fails as cut off.
+// it exists, so that a record cut off there fails as cut off. The block is
+// not cleared before the read fills it: with many entries it is megabytes.
 void TZipFile::ReadDirectory(std::uint64_t offset, std::uint64_t size) {
-  directory_ = ReadAt(offset, static_cast<std::size_t>(AvailableAt(offset, size)));
+  directory_size_ = static_cast<std::size_t>(AvailableAt(offset, size));
+  directory_ = std::make_unique_for_overwrite<std::uint8_t[]>(directory_size_);
+  archive_stream_.SetPosition(static_cast<std::int64_t>(offset));
+  archive_stream_.ReadBuffer(directory_.get(), directory_size_);
 }
 
 std::span<const std::uint8_t> TZipFile::Record(std::size_t index) const {
   if (index >= records_.size()) {
     throw EListError::OutOfBounds(static_cast<std::int64_t>(index));
   }
-  return std::span(directory_).subspan(records_[index]);
+  return Directory().subspan(records_[index]);
 }
 
 TZipEntry TZipFile::Entry(std::size_t index) const { return DecodeCentralRecord(Record(index)); }

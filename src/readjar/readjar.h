@@ -100,8 +100,11 @@ class TZipFile {
 
   std::string file_name_;
   FileStream archive_stream_;
+  std::span<const std::uint8_t> Directory() const { return {directory_.get(), directory_size_}; }
+
   // The bytes of the central directory that exist in the file.
-  std::vector<std::uint8_t> directory_;
+  std::unique_ptr<std::uint8_t[]> directory_;
+  std::size_t directory_size_ = 0;
   // Where each entry's record starts in directory_.
   std::vector<std::size_t> records_;
 };
