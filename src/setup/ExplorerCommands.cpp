@@ -1,0 +1,97 @@
+#include "setup/ExplorerCommands.h"
+
+#include "setup/SetupTexts.h"
+
+namespace tovik {
+
+namespace {
+
+// What Explorer replaces with the clicked file or folder, in quotes.
+constexpr char kQuotedPlaceholder[] = "\"%1\"";
+
+std::string LaunchCommand(const std::string& windows_directory, const std::string& option) {
+  const std::string options = option.empty() ? "" : option + " ";
+  return windows_directory + "\\tovikw.exe " + options + kQuotedPlaceholder;
+}
+
+// The file type ".class" files belong to, made "java_class_file" when they
+// belong to none; empty when ".class" can neither be opened nor created.
+std::string ClaimClassFileType() {
+  auto registry = NewClassesRootRegistry();
+  if (!registry->OpenKey(".class")) return {};
+  std::string file_type = registry->ReadDefault();
+  if (file_type.empty()) file_type = kDefaultFileTypeName;
+  registry->WriteDefault(file_type);
+  return file_type;
+}
+
+void DescribeFileType(const std::string& file_type) {
+  auto registry = NewClassesRootRegistry();
+  if (registry->OpenKey(file_type) && registry->ReadDefault().empty()) {
+    registry->WriteDefault(kFileTypeDescription);
+  }
+}
+
+// Writes value as the default of the key at path, when the key can be had.
+void WriteKeyDefault(const std::string& path, const std::string& value) {
+  auto registry = NewClassesRootRegistry();
+  if (registry->OpenKey(path)) registry->WriteDefault(value);
+}
+
+void RegisterCompileFolderCommand() {
+  auto registry = NewClassesRootRegistry();
+  if (!registry->OpenKey("Folder\\shell\\compile_java")) return;
+  registry->WriteDefault(kCompileFolderName);
+  if (registry->OpenKey("\\Folder\\shell\\compile_java\\command")) {
+    registry->WriteDefault(std::string("tovikc.exe -p -v ") + kQuotedPlaceholder);
+  }
+}
+
+}  // namespace
+
+bool TClassesRootRegistry::OpenKey(const std::string& path) {
+  const std::string full_path =
+      path.starts_with('\\') || path_.empty() ? path : path_ + "\\" + path;
+  key_.reset();
+  key_ = registry_.OpenKey(RegistryRoot::kClassesRoot, full_path, true);
+  path_ = key_ ? full_path : std::string();
+  return key_ != nullptr;
+}
+
+std::string TClassesRootRegistry::ReadDefault() const { return key_->ReadString(""); }
+
+void TClassesRootRegistry::WriteDefault(const std::string& value) { key_->WriteString("", value); }
+
+std::unique_ptr<TClassesRootRegistry> NewClassesRootRegistry() {
+  return std::make_unique<TClassesRootRegistry>(CurrentRegistry());
+}
+
+bool RegisterVerb(TClassesRootRegistry& registry, const std::string& file_type,
+                  const std::string& command, const std::string& display_name) {
+  if (!registry.OpenKey(file_type + "\\shell\\" + SpacesToUnderscores(display_name))) {
+    return false;
+  }
+  registry.WriteDefault(display_name);
+  if (!registry.OpenKey("command")) return false;
+  registry.WriteDefault(command);
+  return true;
+}
+
+bool RegisterExplorerCommands(const std::string& windows_directory,
+                              const TInstalledRuntimes& runtimes) {
+  const std::string file_type = ClaimClassFileType();
+  if (file_type.empty()) return false;
+  DescribeFileType(file_type);
+  const auto verbs = InstalledVerbs(runtimes);
+  for (const auto& verb : verbs) {
+    RegisterVerb(*NewClassesRootRegistry(), file_type,
+                 LaunchCommand(windows_directory, verb.LauncherOption), verb.DisplayName);
+  }
+  WriteKeyDefault(file_type + "\\shell",
+                  verbs.empty() ? std::string() : SpacesToUnderscores(verbs.front().DisplayName));
+  WriteKeyDefault(file_type + "\\shell\\open\\command", LaunchCommand(windows_directory, ""));
+  RegisterCompileFolderCommand();
+  return true;
+}
+
+}  // namespace tovik

@@ -1,0 +1,45 @@
+// The Explorer commands setup registers under HKEY_CLASSES_ROOT: the ".class"
+// file type, one launch command per installed kind of runtime, the default
+// and open commands, and the folder command that recompiles Java sources.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/registry.h"
+#include "setup/LaunchVerbs.h"
+
+namespace tovik {
+
+// A registry object rooted at HKEY_CLASSES_ROOT with one open key at a time:
+// a path is relative to the open key, or to the root when it begins with
+// '\'. Destroying it closes its key.
+class TClassesRootRegistry {
+ public:
+  explicit TClassesRootRegistry(Registry& registry) : registry_(registry) {}
+
+  // Opens the key, creating it when missing; false when it can be neither.
+  bool OpenKey(const std::string& path);
+  // The open key's default value; empty when it has none.
+  std::string ReadDefault() const;
+  void WriteDefault(const std::string& value);
+
+ private:
+  Registry& registry_;
+  std::string path_;
+  std::unique_ptr<RegistryKey> key_;
+};
+
+// A new registry object on the registry in force.
+std::unique_ptr<TClassesRootRegistry> NewClassesRootRegistry();
+
+// Writes one command below file_type\shell; true when both keys were written.
+bool RegisterVerb(TClassesRootRegistry& registry, const std::string& file_type,
+                  const std::string& command, const std::string& display_name);
+
+// Registers every command, with tovikw in windows_directory. False, having
+// written nothing, when ".class" can neither be opened nor created.
+bool RegisterExplorerCommands(const std::string& windows_directory,
+                              const TInstalledRuntimes& runtimes);
+
+}  // namespace tovik

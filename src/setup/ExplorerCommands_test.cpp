@@ -1,0 +1,130 @@
+#include "setup/ExplorerCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "testing/fake_registry.h"
+
+namespace tovik {
+namespace {
+
+constexpr char kWindowsDirectory[] = "C:\\WINDOWS";
+constexpr char kJava2Key[] = "java_class_file\\shell\\launch_with_Java_2_VM";
+constexpr char kJava11Key[] = "java_class_file\\shell\\launch_with_Sun_Java_1.1_VM";
+constexpr char kMicrosoftKey[] = "java_class_file\\shell\\launch_with_Microsoft_VM";
+constexpr char kJava2Command[] = "C:\\WINDOWS\\tovikw.exe \"%1\"";
+constexpr char kJava11Command[] = "C:\\WINDOWS\\tovikw.exe -1 \"%1\"";
+constexpr char kMicrosoftCommand[] = "C:\\WINDOWS\\tovikw.exe -m \"%1\"";
+
+// The default value of a key under HKEY_CLASSES_ROOT; none when the key is
+// missing.
+std::optional<std::string> DefaultValue(Registry& registry, const std::string& path) {
+  const auto key = registry.OpenKey(RegistryRoot::kClassesRoot, path, false);
+  if (!key) return std::nullopt;
+  return key->ReadString("");
+}
+
+class ExplorerCommandsTest : public testing::Test {
+ protected:
+  void SetUp() override { SetRegistryForTesting(&registry_); }
+  void TearDown() override { SetRegistryForTesting(nullptr); }
+
+  std::optional<std::string> Default(const std::string& path) {
+    return DefaultValue(registry_, path);
+  }
+
+  FakeRegistry registry_;
+};
+
+TEST_F(ExplorerCommandsTest, WritesOneCommandPerInstalledKindAndTheFirstIsTheDefault) {
+  const struct {
+    const char* name;
+    TInstalledRuntimes runtimes;
+    const char* default_verb;
+  } cases[] = {
+      {"Java 2 only", {.HasJava2 = true}, "launch_with_Java_2_VM"},
+      {"Java 1.1 only", {.HasJava11 = true}, "launch_with_Sun_Java_1.1_VM"},
+      {"Microsoft only", {.HasMicrosoftVM = true}, "launch_with_Microsoft_VM"},
+      {"all three", {true, true, true}, "launch_with_Java_2_VM"},
+      {"none", {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    registry_ = FakeRegistry();
+    ASSERT_TRUE(RegisterExplorerCommands(kWindowsDirectory, c.runtimes));
+
+    EXPECT_EQ(Default(".class"), "java_class_file");
+    EXPECT_EQ(Default("java_class_file"), "java class");
+    EXPECT_EQ(Default("java_class_file\\shell"), c.default_verb);
+    EXPECT_EQ(Default("java_class_file\\shell\\open\\command"), kJava2Command);
+    EXPECT_EQ(Default("Folder\\shell\\compile_java"), "Recompile Java Source");
+    EXPECT_EQ(Default("Folder\\shell\\compile_java\\command"), "tovikc.exe -p -v \"%1\"");
+    const struct {
+      bool installed;
+      const char* key;
+      const char* display_name;
+      const char* command;
+    } verbs[] = {
+        {c.runtimes.HasJava2, kJava2Key, "launch with Java 2 VM", kJava2Command},
+        {c.runtimes.HasJava11, kJava11Key, "launch with Sun Java 1.1 VM", kJava11Command},
+        {c.runtimes.HasMicrosoftVM, kMicrosoftKey, "launch with Microsoft VM", kMicrosoftCommand},
+    };
+    for (const auto& verb : verbs) {
+      const std::string command_key = std::string(verb.key) + "\\command";
+      if (verb.installed) {
+        EXPECT_EQ(Default(verb.key), verb.display_name);
+        EXPECT_EQ(Default(command_key), verb.command);
+      } else {
+        EXPECT_EQ(Default(verb.key), std::nullopt);
+      }
+    }
+  }
+}
+
+TEST_F(ExplorerCommandsTest, AnExistingAssociationKeepsItsTypeAndGetsOurCommands) {
+  registry_.SetValue(RegistryRoot::kClassesRoot, ".class", "", "JavaClass");
+  registry_.SetValue(RegistryRoot::kClassesRoot, "JavaClass", "", "Compiled Java");
+  registry_.SetValue(RegistryRoot::kClassesRoot, "JavaClass\\shell", "", "run");
+  registry_.SetValue(RegistryRoot::kClassesRoot, "JavaClass\\shell\\open\\command", "",
+                     "other.exe %1");
+
+  ASSERT_TRUE(RegisterExplorerCommands(kWindowsDirectory, {.HasJava11 = true}));
+
+  EXPECT_EQ(Default(".class"), "JavaClass");
+  EXPECT_EQ(Default("JavaClass"), "Compiled Java");
+  EXPECT_EQ(Default("JavaClass\\shell"), "launch_with_Sun_Java_1.1_VM");
+  EXPECT_EQ(Default("JavaClass\\shell\\open\\command"), kJava2Command);
+  EXPECT_EQ(Default("JavaClass\\shell\\launch_with_Sun_Java_1.1_VM\\command"), kJava11Command);
+  EXPECT_EQ(Default("java_class_file"), std::nullopt);
+}
+
+// A registry in which ".class" can neither be opened nor created.
+class NoClassKeyRegistry : public FakeRegistry {
+ public:
+  std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, const std::string& path,
+                                       bool create) override {
+    if (path == ".class") return nullptr;
+    return FakeRegistry::OpenKey(root, path, create);
+  }
+};
+
+TEST(ExplorerCommandsWithoutClassKeyTest, RegistersNothing) {
+  NoClassKeyRegistry registry;
+  SetRegistryForTesting(&registry);
+  EXPECT_FALSE(RegisterExplorerCommands(kWindowsDirectory, {true, true, true}));
+  SetRegistryForTesting(nullptr);
+  for (const char* path :
+       {"shell", "\\shell\\open\\command", "java_class_file", "Folder\\shell\\compile_java"}) {
+    EXPECT_EQ(DefaultValue(registry, path), std::nullopt) << path;
+  }
+}
+
+TEST(SpacesToUnderscoresTest, TurnsEveryBlankOnly) {
+  EXPECT_EQ(SpacesToUnderscores("launch with Sun Java 1.1 VM"), "launch_with_Sun_Java_1.1_VM");
+  EXPECT_EQ(SpacesToUnderscores(" a  b "), "_a__b_");
+  EXPECT_EQ(SpacesToUnderscores("tab\there"), "tab\there");
+}
+
+}  // namespace
+}  // namespace tovik

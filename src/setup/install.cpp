@@ -1,0 +1,122 @@
+#include "setup/install.h"
+
+#include <filesystem>
+
+#include "launch/TovikGlobals.h"
+#include "platform/dialog.h"
+#include "platform/file_system.h"
+#include "platform/module.h"
+#include "platform/path.h"
+#include "runtime/JavaRuntime.h"
+#include "setup/InstallFiles.h"
+#include "setup/InstallSystem.h"
+#include "setup/SetupTexts.h"
+
+namespace tovik {
+
+namespace {
+
+bool IsInstalled(TRuntimeKind kind) {
+  try {
+    TJavaRuntime probe(kind);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string SetupDirectory() { return ExtractFilePath(ProgramPath()); }
+
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  return IncludeTrailingDelimiter(directory) + name;
+}
+
+bool Confirmed(const std::string& question, DialogButtons buttons) {
+  const DialogResult answer = ShowMessageBox(kSetupCaption, question, buttons);
+  return answer == DialogResult::kOk || answer == DialogResult::kYes;
+}
+
+// Says once, before the first question, when no question can be answered.
+void TellWhenNobodyCanAnswer() {
+  if (!UserCanAnswer()) ShowMessageBox(kSetupCaption, kNobodyToAsk);
+}
+
+int Aborted() {
+  ShowMessageBox(kSetupCaption, kSetupAborted);
+  return 0;
+}
+
+}  // namespace
+
+std::vector<TSetupFile> SetupFiles() {
+  return {{ExecutableFileName("tovik"), false},
+          {ExecutableFileName("tovikw"), false},
+          {ExecutableFileName("tovikc"), false},
+          {ExecutableFileName("tovikp"), true},
+          {LibraryFileName("jikes"), true},
+          {LibraryFileName("drumlin"), true},
+          {"tovik-loader.jar", true}};
+}
+
+TInstalledRuntimes ProbeRuntimes() {
+  TInstalledRuntimes runtimes;
+  runtimes.HasJava11 = IsInstalled(rkJava11);
+  runtimes.HasJava2 = IsInstalled(rkJava2);
+  runtimes.HasMicrosoftVM = IsInstalled(rkMicrosoft);
+  return runtimes;
+}
+
+bool CopyToWindowsDirectory(const std::string& name, const std::string& windows_directory) {
+  const std::string target = InDirectory(windows_directory, name);
+  if (FileExists(target) && !Confirmed(OverwriteQuestion(target), DialogButtons::kYesNo)) {
+    return true;
+  }
+  if (CopyFileTo(InDirectory(SetupDirectory(), name), target, false)) return true;
+  ShowMessageBox(kSetupErrorCaption, CopyFailure(target));
+  return false;
+}
+
+int RunSetup() {
+  const std::string directory = InstallDirectory();
+  TellWhenNobodyCanAnswer();
+  if (!Confirmed(CopyQuestion(directory), DialogButtons::kOkCancel)) return Aborted();
+  std::error_code ignored;  // a directory that cannot be made shows as failed copies
+  std::filesystem::create_directories(directory, ignored);
+  bool copied = true;
+  for (const auto& file : SetupFiles()) {
+    if (file.Optional && !FileExists(InDirectory(SetupDirectory(), file.Name))) continue;
+    copied = CopyToWindowsDirectory(file.Name, directory) && copied;
+  }
+  // A failed copy has been shown; setup goes on, and its exit code tells.
+  const int code = copied ? 0 : kFailureExitCode;
+  if (!Confirmed(RegisterQuestion(), DialogButtons::kYesNo)) return code;
+  if (!RegisterCommands(directory, ProbeRuntimes())) return kFailureExitCode;
+  ShowMessageBox(kSetupCompleteCaption, ClosingMessage(directory));
+  return code;
+}
+
+int RunUninstall() {
+  const std::string directory = InstallDirectory();
+  TellWhenNobodyCanAnswer();
+  if (!Confirmed(UninstallQuestionFor(directory), DialogButtons::kOkCancel)) return Aborted();
+  bool removed = true;
+  for (const auto& file : SetupFiles()) {
+    removed = RemoveInstalledFile(InDirectory(directory, file.Name)) && removed;
+  }
+  removed = UnregisterCommands(directory) && removed;
+  if (!removed) return kFailureExitCode;
+  ShowMessageBox(kSetupCaption, kUninstallComplete);
+  return 0;
+}
+
+int SetupMain(const StringList& arguments) {
+  if (arguments.empty()) return RunSetup();
+  if (arguments.size() == 1 && IsOptionWord(arguments[0]) &&
+      SameText(arguments[0].substr(1), "u")) {
+    return RunUninstall();
+  }
+  ShowMessageBox(kSetupCaption, kSetupUsage);
+  return kUsageExitCode;
+}
+
+}  // namespace tovik

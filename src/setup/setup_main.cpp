@@ -1,0 +1,19 @@
+// The installer. It speaks only through message boxes.
+#include "launch/TovikGlobals.h"
+#include "platform/dialog.h"
+#include "platform/process.h"
+#include "setup/SetupTexts.h"
+#include "setup/install.h"
+
+int main(int argc, char** argv) {
+  tovik::SetProgramArguments(argc, argv);
+  const auto& arguments = tovik::ProgramArguments();
+  tovik::RunGuarded(
+      [&] {
+        return tovik::SetupMain({arguments.begin() + 1, arguments.end()});
+      },
+      [](const tovik::Exception& error) {
+        tovik::ShowMessageBox(tovik::kSetupErrorCaption, error.Message());
+        return tovik::kFailureExitCode;
+      });
+}
