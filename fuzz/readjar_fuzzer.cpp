@@ -1,10 +1,11 @@
-// Arbitrary bytes as an archive file: open it, list it, extract every entry
-// and read the manifest. The readers' own exceptions are expected; anything
-// else that escapes, a crash or a sanitizer report is a finding.
+// Arbitrary bytes as an archive file: open it, list it, extract every entry,
+// read every entry as a stream and read the manifest. The readers' own exceptions are expected;
+// anything else that escapes, a crash or a sanitizer report is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 
 #include "readjar/readjar.h"
@@ -50,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TZipFile zip(archive.path);
     for (std::size_t i = 0; i < zip.Count(); ++i) {
       Expecting([&] { zip.ExtractEntry(i); });
+      Expecting([&] {
+        const std::unique_ptr<Stream> entry = zip.OpenEntry(i);
+        char chunk[4096];
+        while (entry->Read(chunk, sizeof chunk) != 0) {
+        }
+      });
     }
     Expecting([&] { ReadManifestMainClass(zip); });
   });

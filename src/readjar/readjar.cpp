@@ -208,6 +208,8 @@ TZipFile::DirectoryLocation TZipFile::ReadZip64End(std::uint64_t locator) {
 void TZipFile::ReadDirectory(std::uint64_t offset, std::uint64_t size) {
   directory_size_ = static_cast<std::size_t>(AvailableAt(offset, size));
   directory_ = std::make_unique_for_overwrite<std::uint8_t[]>(directory_size_);
+  // An offset past the end may not even be a position the file can take.
+  if (directory_size_ == 0) return;
   archive_stream_.SetPosition(static_cast<std::int64_t>(offset));
   archive_stream_.ReadBuffer(directory_.get(), directory_size_);
 }

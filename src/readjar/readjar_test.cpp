@@ -390,6 +390,9 @@ TEST_F(ReadJarTest, BrokenZip64RecordsAreRefused) {
        "PATH: multiple disk archives not supported"},
       {"directory past the end of the file", [&](Bytes& b) { PutU32(b, record + 52, 1); },
        "PATH: file format problem in zipfile"},
+      {"directory offset past any file position",
+       [&](Bytes& b) { PutU32(b, record + 52, 0x80000000); },
+       "PATH: file format problem in zipfile"},
       {"more entries than records", [&](Bytes& b) { PutU32(b, record + 28, 0xFFFFFFFF); },
        "PATH: file format problem in zipfile"},
   };
