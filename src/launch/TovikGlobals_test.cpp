@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "launch/LaunchTexts.h"
+#include "platform/console.h"
 #include "platform/dialog.h"
 
 namespace tovik {
@@ -53,6 +54,53 @@ TEST(ExitProgramTest, ExitsWithTheCodeAndPromptsOnlyWithAConsole) {
   SetPauseOnExit(false);
   SetHasConsole(true);
   EXPECT_EXIT(ExitProgram(-1), testing::ExitedWithCode(255), "");
+}
+
+// Writes to standard error, where a death test can see it; reads nothing.
+class StderrConsole : public Console {
+ public:
+  void Write(std::string_view text) override {
+    if (Broken) throw EInOutError("I/O error writing to standard output");
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  }
+  std::optional<std::string> ReadLine() override { return std::nullopt; }
+  bool Broken = false;
+};
+
+class RunGuardedTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetConsoleForTesting(&console_);
+    SetHasConsole(true);
+    SetPauseOnExit(false);
+  }
+  void TearDown() override { SetConsoleForTesting(nullptr); }
+
+  static int Report(const Exception& error) {
+    WriteLine("reported: " + error.Message());
+    return 7;
+  }
+  StderrConsole console_;
+};
+
+TEST_F(RunGuardedTest, TheFlowsCodeEndsTheProcessAfterThePause) {
+  SetPauseOnExit(true);
+  EXPECT_EXIT(RunGuarded([] { return 4; }, Report), testing::ExitedWithCode(4),
+              "^Press Enter to Continue...\n$");
+}
+
+TEST_F(RunGuardedTest, AnEscapedExceptionEndsWithTheCodeItsReportGives) {
+  EXPECT_EXIT(RunGuarded([]() -> int { throw EFOpenError("gone"); }, Report),
+              testing::ExitedWithCode(7), "^reported: gone\n$");
+}
+
+TEST_F(RunGuardedTest, WhatEscapesTheReportOrIsNoExceptionOfOursFails) {
+  console_.Broken = true;
+  EXPECT_EXIT(RunGuarded([]() -> int { throw EFOpenError("gone"); }, Report),
+              testing::ExitedWithCode(kFailureExitCode), "");
+  console_.Broken = false;
+  EXPECT_EXIT(RunGuarded([]() -> int { throw std::bad_alloc(); }, Report),
+              testing::ExitedWithCode(kFailureExitCode), "");
 }
 
 TEST(ForceExtensionTest, AddsTheExtensionUnlessItIsThereExactly) {

@@ -18,14 +18,6 @@ namespace tovik {
 
 namespace {
 
-std::string FindProgram(const std::string& name) {
-  for (const auto& dir : Split(GetEnv("PATH"), ':')) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0 && FileExists(candidate)) return candidate;
-  }
-  return {};
-}
-
 // The dialog tools show line feeds; the Windows line ends of the tools'
 // texts would show as stray characters.
 std::string WithUnixLineEnds(const std::string& text) {
@@ -137,7 +129,7 @@ class PosixDialogs : public Dialogs {
     if (!GetEnv("DISPLAY").empty()) {
       const std::string shown = WithUnixLineEnds(text);
       for (const auto& tool : kTools) {
-        const std::string program = FindProgram(tool.name);
+        const std::string program = FindProgramOnPath(tool.name);
         if (program.empty()) continue;
         const int status = RunAndWait(program, tool.arguments(caption, shown, buttons),
                                       tool.text_on_input ? shown + "\n" : std::string());

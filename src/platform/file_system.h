@@ -43,6 +43,10 @@ bool CopyFileTo(const std::string& from, const std::string& to, bool fail_if_exi
 std::string GetCurrentDir();
 bool SetCurrentDir(const std::string& path);
 
+// The first file of the name that the process may run, in the directories
+// of the PATH variable in order; empty when there is none.
+std::string FindProgramOnPath(const std::string& name);
+
 // The full path of the running executable.
 std::string ProgramPath();
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/native_file.h"
 #include "platform/path.h"
@@ -113,5 +114,14 @@ std::string ProgramPath() {
 StringList Drives() { return {"/"}; }
 
 std::string SystemDirectory() { return "/usr/lib"; }
+
+std::string FindProgramOnPath(const std::string& name) {
+  for (const auto& dir : Split(GetEnv("PATH"), ListSeparator())) {
+    // An empty entry is the current directory, as for the shell.
+    const std::string candidate = JoinPath(dir.empty() ? "." : dir, {name});
+    if (::access(candidate.c_str(), X_OK) == 0 && FileExists(candidate)) return candidate;
+  }
+  return {};
+}
 
 }  // namespace tovik

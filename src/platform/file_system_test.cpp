@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/environment.h"
 #include "platform/path.h"
 #include "support/scratch_dir.h"
 
@@ -101,6 +102,20 @@ TEST_F(FileSystemTest, CopyFileToHonoursFailIfExists) {
   EXPECT_FALSE(CopyFileTo(from, to, true));
   EXPECT_TRUE(CopyFileTo(from, to, false));
   EXPECT_FALSE(CopyFileTo(Dir() + "none", to, false));
+}
+
+TEST_F(FileSystemTest, FindProgramOnPathTakesTheFirstRunnableFileAlongThePath) {
+  const std::string early = Make("early/tool"), late = Make("late/tool");
+  fs::create_directory(dir_ / "empty");
+  fs::permissions(late, fs::perms::owner_exec, fs::perm_options::add);
+  const std::string saved = GetEnv("PATH");
+  const std::string list(1, ListSeparator());
+  SetEnv("PATH", (dir_ / "empty").string() + list + (dir_ / "early").string() + list +
+                     (dir_ / "late").string());
+  // On POSIX a file that may not be run is passed over.
+  EXPECT_EQ(FindProgramOnPath("tool"), kPosix ? late : early);
+  EXPECT_EQ(FindProgramOnPath("missing"), "");
+  SetEnv("PATH", saved);
 }
 
 TEST(ProgramPathTest, NamesThisExecutable) {

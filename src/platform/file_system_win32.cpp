@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/native_file.h"
 #include "platform/path.h"
@@ -121,5 +122,13 @@ std::string SystemDirectory() {
   return length == 0 || length >= MAX_PATH ? std::string() : Narrow(std::wstring(buffer, length));
 }
 
+std::string FindProgramOnPath(const std::string& name) {
+  for (const auto& dir : Split(GetEnv("PATH"), ListSeparator())) {
+    if (dir.empty()) continue;
+    const std::string candidate = JoinPath(dir, {name});
+    if (FileExists(candidate)) return candidate;
+  }
+  return {};
+}
 
 }  // namespace tovik

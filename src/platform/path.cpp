@@ -68,6 +68,13 @@ std::string IncludeTrailingDelimiter(std::string_view path, PathStyle style) {
   return result;
 }
 
+std::string JoinPath(std::string_view dir, std::initializer_list<std::string_view> parts,
+                     PathStyle style) {
+  std::string path(dir);
+  for (const auto part : parts) (path = IncludeTrailingDelimiter(path, style)) += part;
+  return path;
+}
+
 std::string ExcludeTrailingDelimiter(std::string_view path, PathStyle style) {
   if (!HasTrailingDelimiter(path, style) || IsRoot(path, style)) return std::string(path);
   return std::string(path.substr(0, path.size() - 1));

@@ -2,6 +2,7 @@
 // so that the Windows rules can be tested on any host.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ std::string ExtractFileExt(std::string_view path, PathStyle style = kNativeStyle
 // The path with its extension replaced (ext includes the dot).
 std::string ChangeFileExt(std::string_view path, std::string_view ext,
                           PathStyle style = kNativeStyle);
+
+// The directory and the parts, one delimiter before each part unless the
+// path already ends with one: JoinPath("C:\\jdk", {"bin", "java.exe"}).
+std::string JoinPath(std::string_view dir, std::initializer_list<std::string_view> parts,
+                     PathStyle style = kNativeStyle);
 
 bool HasTrailingDelimiter(std::string_view path, PathStyle style = kNativeStyle);
 std::string IncludeTrailingDelimiter(std::string_view path, PathStyle style = kNativeStyle);

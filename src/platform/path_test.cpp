@@ -86,6 +86,26 @@ TEST(PathTest, MasksKnowOnlyStarAndQuestionMark) {
   }
 }
 
+TEST(PathTest, JoinPathPutsOneDelimiterBeforeEachPart) {
+  struct Case {
+    const char* dir;
+    std::initializer_list<std::string_view> parts;
+    PathStyle style;
+    const char* joined;
+  };
+  const Case cases[] = {
+      {"C:\\jdk", {"bin", "java.exe"}, kWin, "C:\\jdk\\bin\\java.exe"},
+      {"C:\\", {"jdk"}, kWin, "C:\\jdk"},
+      {"C:/jdk/", {"lib"}, kWin, "C:/jdk/lib"},
+      {"", {"bin", "classic", "jvm.dll"}, kWin, "\\bin\\classic\\jvm.dll"},
+      {"/usr/lib/jvm", {"*"}, kPosix, "/usr/lib/jvm/*"},
+      {"/", {"release"}, kPosix, "/release"},
+      {"/opt/jdk/", {"lib", "server", "libjvm.so"}, kPosix, "/opt/jdk/lib/server/libjvm.so"},
+      {"/opt", {}, kPosix, "/opt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JoinPath(c.dir, c.parts, c.style), c.joined) << c.dir;
+}
+
 TEST(PathTest, ChangeFileExtReplacesOnlyTheLastComponentsExtension) {
   EXPECT_EQ(ChangeFileExt("dir.x/App.java", ".class", kPosix), "dir.x/App.class");
   EXPECT_EQ(ChangeFileExt("dir.x/App", ".class", kPosix), "dir.x/App.class");

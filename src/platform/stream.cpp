@@ -94,4 +94,11 @@ std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
   return position;
 }
 
+std::string ReadFileText(const std::string& path) {
+  FileStream file(path);
+  std::string text(static_cast<std::size_t>(file.Size()), '\0');
+  file.ReadBuffer(text.data(), text.size());
+  return text;
+}
+
 }  // namespace tovik

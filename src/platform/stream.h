@@ -53,6 +53,10 @@ class FileStream : public Stream {
   std::int64_t size_ = 0;
 };
 
+// The whole content of the file. Raises EFOpenError when it cannot be
+// opened, EReadError when it cannot be read.
+std::string ReadFileText(const std::string& path);
+
 // Bytes held in memory; writes grow it.
 class MemoryStream : public Stream {
  public:

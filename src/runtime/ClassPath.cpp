@@ -17,15 +17,8 @@ std::unique_ptr<TClassPath> default_class_path;
 std::string extra_list;
 std::string archive_root_list;
 
-std::string Sub(const std::string& dir, const char* name) {
-  return IncludeTrailingDelimiter(dir) + name;
-}
-
 StringList ReadLines(const std::string& file_name) {
-  FileStream file(file_name);
-  std::string text(static_cast<std::size_t>(file.Size()), '\0');
-  file.ReadBuffer(text.data(), text.size());
-  StringList lines = Split(text, '\n');
+  StringList lines = Split(ReadFileText(file_name), '\n');
   for (auto& line : lines) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
   }
@@ -33,9 +26,9 @@ StringList ReadLines(const std::string& file_name) {
 }
 
 void BuildDefaultClassPath(TClassPath& path, const std::string& home) {
-  const std::string classes = Sub(home, "classes");
+  const std::string classes = JoinPath(home, {"classes"});
   if (FileExists(classes) || DirectoryExists(classes)) path.AddEntry(classes);
-  const std::string lib = IncludeTrailingDelimiter(Sub(home, "lib"));
+  const std::string lib = IncludeTrailingDelimiter(JoinPath(home, {"lib"}));
   for (const std::string& dir : {IncludeTrailingDelimiter(lib + "ext"), lib}) {
     path.AddMatching(dir, "*.jar");
     path.AddMatching(dir, "*.zip");

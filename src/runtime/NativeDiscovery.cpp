@@ -16,18 +16,6 @@ namespace tovik {
 
 namespace {
 
-std::string Sub(const std::string& dir, const StringList& parts) {
-  const std::string delimiter(1, PathDelimiter());
-  return ExcludeTrailingDelimiter(dir) + delimiter + Join(parts, delimiter);
-}
-
-std::string FindOnPath(const std::string& name) {
-  for (const auto& dir : Split(GetEnv("PATH"), ListSeparator())) {
-    if (!dir.empty() && FileExists(Sub(dir, {name}))) return Sub(dir, {name});
-  }
-  return {};
-}
-
 // bin/java's home, or for a Java 8 JRE inside a JDK (jdk/jre/bin/java) the
 // JDK's.
 std::string LauncherHome(const std::string& launcher) {
@@ -42,11 +30,9 @@ std::string LauncherHome(const std::string& launcher) {
 // The numbers of JAVA_VERSION in the home's "release" file ("1.8.0_402"
 // gives 1 8 0 402, "17.0.15" gives 17 0 15); empty when there is none.
 std::vector<int> JavaVersion(const std::string& home) {
-  const std::string release = Sub(home, {"release"});
+  const std::string release = JoinPath(home, {"release"});
   if (!FileExists(release)) return {};
-  FileStream file(release);
-  std::string text(static_cast<std::size_t>(file.Size()), '\0');
-  file.ReadBuffer(text.data(), text.size());
+  const std::string text = ReadFileText(release);
   const auto start = text.find("JAVA_VERSION=");
   if (start == std::string::npos) return {};
   std::vector<int> numbers;
@@ -65,9 +51,9 @@ std::vector<int> JavaVersion(const std::string& home) {
 
 StringList InstalledHomesNewestFirst(const std::string& jvm_dir) {
   std::vector<std::pair<std::vector<int>, std::string>> homes;
-  for (const auto& entry : FindEntries(Sub(jvm_dir, {"*"}))) {
+  for (const auto& entry : FindEntries(JoinPath(jvm_dir, {"*"}))) {
     if (!entry.directory || entry.hidden) continue;
-    const std::string home = Sub(jvm_dir, {entry.name});
+    const std::string home = JoinPath(jvm_dir, {entry.name});
     homes.emplace_back(JavaVersion(home), home);
   }
   std::sort(homes.begin(), homes.end(), [](const auto& a, const auto& b) {
@@ -85,26 +71,26 @@ StringList CandidateJavaHomes(const std::string& jvm_dir) {
   if (const std::string java_home = GetEnv("JAVA_HOME"); !java_home.empty()) {
     homes.push_back(java_home);
   }
-  if (const std::string home = LauncherHome(FindOnPath("java")); !home.empty()) {
+  if (const std::string home = LauncherHome(FindProgramOnPath("java")); !home.empty()) {
     homes.push_back(home);
   }
-  homes.push_back(Sub(jvm_dir, {"default-java"}));
+  homes.push_back(JoinPath(jvm_dir, {"default-java"}));
   for (auto& home : InstalledHomesNewestFirst(jvm_dir)) homes.push_back(std::move(home));
   return homes;
 }
 
 std::string HomeVMLibrary(const std::string& home) {
   const std::string library = LibraryFileName("jvm");
-  if (const std::string modern = Sub(home, {"lib", "server", library}); FileExists(modern)) {
+  if (const std::string modern = JoinPath(home, {"lib", "server", library}); FileExists(modern)) {
     return modern;
   }
-  for (const auto& arch : FindEntries(Sub(home, {"jre", "lib", "*"}))) {
-    const std::string java8 = Sub(home, {"jre", "lib", arch.name, "server", library});
+  for (const auto& arch : FindEntries(JoinPath(home, {"jre", "lib", "*"}))) {
+    const std::string java8 = JoinPath(home, {"jre", "lib", arch.name, "server", library});
     if (arch.directory && FileExists(java8)) return java8;
   }
   return {};
 }
 
-bool HoldsCompiler(const std::string& home) { return FileExists(Sub(home, {"bin", "javac"})); }
+bool HoldsCompiler(const std::string& home) { return FileExists(JoinPath(home, {"bin", "javac"})); }
 
 }  // namespace tovik

@@ -42,6 +42,11 @@ class NativeDiscoveryTest : public testing::Test {
     fs::create_directories((root_ / relative).parent_path());
     std::ofstream(root_ / relative) << text;
   }
+  // A file the PATH search takes for a program: one that may be run.
+  void WriteProgram(const fs::path& relative) const {
+    Write(relative);
+    fs::permissions(root_ / relative, fs::perms::owner_exec, fs::perm_options::add);
+  }
   void MakeHome(const fs::path& home, const std::string& version) const {
     Write(home / "lib" / "server" / kJvm);
     if (!version.empty())
@@ -60,7 +65,7 @@ TEST_F(NativeDiscoveryTest, HomesComeFromJavaHomeThePathTheDefaultThenNewestFirs
   MakeHome("jvm/unknown", "");
   MakeHome("jvm/.hidden", "99");
   Write("jvm/file");
-  Write("jvm/java-17/bin/java");
+  WriteProgram("jvm/java-17/bin/java");
   fs::create_directories(root_ / "bin");
   fs::create_symlink(root_ / "jvm/java-17/bin/java", root_ / "bin/java");
   SetEnv("JAVA_HOME", "/opt/chosen");
@@ -73,7 +78,7 @@ TEST_F(NativeDiscoveryTest, HomesComeFromJavaHomeThePathTheDefaultThenNewestFirs
 }
 
 TEST_F(NativeDiscoveryTest, TheLauncherOfAJava8JREInsideAJDKGivesTheJDK) {
-  Write("jdk8/jre/bin/java");
+  WriteProgram("jdk8/jre/bin/java");
   fs::create_directories(root_ / "jdk8/bin");
   fs::create_symlink(root_ / "jdk8/jre/bin/java", root_ / "jdk8/bin/java");
   SetEnv("PATH", Path("jdk8/bin"));

@@ -38,13 +38,6 @@ constexpr const char* kJDKKeys[] = {
 
 constexpr const char* kNativeJvmDir = "/usr/lib/jvm";
 
-// dir followed by the parts, each after a delimiter ("\bin\javai.dll").
-std::string Below(const std::string& dir, std::initializer_list<std::string_view> parts) {
-  std::string path = dir;
-  for (const auto part : parts) (path += PathDelimiter()) += part;
-  return path;
-}
-
 std::string Parent(const std::string& path) { return ExtractFileDir(path); }
 
 std::unique_ptr<RegistryKey> OpenMachineKey(const char* path) {
@@ -56,12 +49,12 @@ std::optional<TRuntimeLocation> ReadLibraryKey(const RegistryKey& key,
                                                TSearchPreferences preferences) {
   const std::string jvm = LibraryFileName("jvm");
   std::string library = key.ReadString("RuntimeLib");
-  if (library.empty()) library = Below(key.ReadString("JavaHome"), {"bin", "classic", jvm});
+  if (library.empty()) library = JoinPath(key.ReadString("JavaHome"), {"bin", "classic", jvm});
   if (!FileExists(library)) return std::nullopt;
   TRuntimeLocation found;
   // The classic library sits in bin/classic; the Hotspot one, when it is
   // installed too, in bin/hotspot.
-  const std::string hotspot = Below(Parent(Parent(library)), {"hotspot", jvm});
+  const std::string hotspot = JoinPath(Parent(Parent(library)), {"hotspot", jvm});
   if (!preferences.classic_only && FileExists(hotspot)) {
     library = hotspot;
     found.IsHotspot = true;
@@ -78,7 +71,7 @@ std::optional<TRuntimeLocation> ReadHomeKey(const RegistryKey& key) {
     if (!key.ValueExists(name)) continue;
     std::string home = key.ReadString(name);
     if (!home.empty() && home.back() == PathDelimiter()) home.pop_back();
-    const std::string library = Below(home, {"bin", LibraryFileName("javai")});
+    const std::string library = JoinPath(home, {"bin", LibraryFileName("javai")});
     if (!FileExists(library)) return std::nullopt;
     return TRuntimeLocation{.JavaHome = home, .LibraryPath = library};
   }
@@ -135,7 +128,7 @@ std::optional<TRuntimeLocation> FindJava11(TSearchPreferences preferences) {
 
 std::optional<TRuntimeLocation> FindMicrosoft() {
   const std::string system_dir = SystemDirectory();
-  const std::string library = Below(system_dir, {LibraryFileName("msjava")});
+  const std::string library = JoinPath(system_dir, {LibraryFileName("msjava")});
   if (!FileExists(library)) return std::nullopt;
   return TRuntimeLocation{
       .IsJava11 = true, .IsMicrosoft = true, .JavaHome = system_dir, .LibraryPath = library};
@@ -166,8 +159,9 @@ std::string JDKToolsArchive() {
   for (const char* path : kJDKKeys) {
     const auto key = OpenMachineKey(path);
     if (!key) continue;
-    return key->ValueExists("JavaHome") ? Below(key->ReadString("JavaHome"), {"lib", "tools.jar"})
-                                        : std::string();
+    return key->ValueExists("JavaHome")
+               ? JoinPath(key->ReadString("JavaHome"), {"lib", "tools.jar"})
+               : std::string();
   }
   return {};
 }
