@@ -358,7 +358,7 @@ TEST_F(ReadJarTest, Zip64RecordsAndExtraFieldsGiveCountSizesAndOffsets) {
 
 TEST_F(ReadJarTest, MoreThan65535EntriesAreAllListed) {
   ZipBuilder builder;
-  for (int i = 0; i < 70000; ++i) builder.Add("c" + std::to_string(i) + ".class", "x");
+  for (int i = 0; i < 70000; ++i) builder.Add(std::to_string(i) + ".class", "x");
   builder.Add("META-INF/MANIFEST.MF", "Main-Class: Last\n").Add("Last.class", "last");
   TZipFile zip(Write(builder.Build()));
   ASSERT_EQ(zip.Count(), 70002u);
