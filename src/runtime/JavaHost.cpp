@@ -16,6 +16,7 @@ class TProcessJavaHost : public TJavaHost {
   bool IsJava11() const override { return runtime_->IsJava11(); }
   bool IsHotspot() const override { return runtime_->IsHotspot(); }
   bool IsMicrosoft() const override { return runtime_->IsMicrosoft(); }
+  bool IsModern() const override { return runtime_->IsModern(); }
   std::string JavaHome() const override { return runtime_->JavaHome(); }
   std::string GetClassPath() override { return runtime_->GetClassPath(); }
 

@@ -23,6 +23,7 @@ class TJavaHost {
   virtual bool IsJava11() const = 0;
   virtual bool IsHotspot() const = 0;
   virtual bool IsMicrosoft() const = 0;
+  virtual bool IsModern() const = 0;
   virtual std::string JavaHome() const = 0;
   virtual std::string GetClassPath() = 0;
 

@@ -84,6 +84,7 @@ class TJavaRuntime {
   bool IsJava11() const { return location_.IsJava11; }
   bool IsHotspot() const { return location_.IsHotspot; }
   bool IsMicrosoft() const { return location_.IsMicrosoft; }
+  bool IsModern() const { return location_.IsModern; }
   const std::string& JavaHome() const { return location_.JavaHome; }
   const std::string& LibraryPath() const { return location_.LibraryPath; }
 

@@ -103,8 +103,10 @@ std::optional<TRuntimeLocation> FindNativeJava2(TSearchPreferences preferences) 
   for (const auto& home : CandidateJavaHomes(kNativeJvmDir)) {
     const std::string library = HomeVMLibrary(home);
     if (library.empty() || (preferences.jdk_required && !HoldsCompiler(home))) continue;
-    return TRuntimeLocation{
-        .IsHotspot = true, .JavaHome = ExcludeTrailingDelimiter(home), .LibraryPath = library};
+    return TRuntimeLocation{.IsHotspot = true,
+                            .IsModern = true,
+                            .JavaHome = ExcludeTrailingDelimiter(home),
+                            .LibraryPath = library};
   }
   return std::nullopt;
 }

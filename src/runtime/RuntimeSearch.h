@@ -17,6 +17,10 @@ struct TRuntimeLocation {
   bool IsJava11 = false;
   bool IsHotspot = false;
   bool IsMicrosoft = false;
+  // A runtime the original tools never knew (Java 9 and later, found by the
+  // native discovery or the modern registry rows): the tools treat it as
+  // today's java launcher does.
+  bool IsModern = false;
   std::string JavaHome;  // no trailing delimiter
   std::string LibraryPath;
 };

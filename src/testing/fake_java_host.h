@@ -18,6 +18,7 @@ class FakeJavaHost : public TJavaHost {
   // Set up by the test.
   bool Installed = true;  // false: Choose raises EJavaRuntimeNotFound
   bool Microsoft = false;
+  bool Modern = false;
   std::map<std::string, Run> Runs;  // by class name; others kReturns
 
   // Recorded.
@@ -33,6 +34,7 @@ class FakeJavaHost : public TJavaHost {
   bool IsJava11() const override { return false; }
   bool IsHotspot() const override { return true; }
   bool IsMicrosoft() const override { return Microsoft; }
+  bool IsModern() const override { return Modern; }
   std::string JavaHome() const override { return "/fake/java"; }
   std::string GetClassPath() override;
   void AddClassRoot(const std::string& class_name, const std::string& file_name,
