@@ -53,11 +53,11 @@ class JavaRuntimeTest : public testing::Test {
     fs::remove(record_);
     SetEnv("TOVIK_FAKEVM_RECORD", record_.string());
     SetRegistryForTesting(&registry_);
-    ResetClassPathForTesting();
+    TJavaRuntime::ResetForTesting();
   }
   void TearDown() override {
     SetRegistryForTesting(nullptr);
-    ResetClassPathForTesting();
+    TJavaRuntime::ResetForTesting();
     fs::remove(record_);
     for (const char* name : {"TOVIK_FAKEVM_RECORD", "TOVIK_FAKEVM_REFUSE", "TOVIK_FAKEVM_EXIT"}) {
       SetEnv(name, "");
