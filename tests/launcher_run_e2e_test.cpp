@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "support/java_workspace.h"
@@ -16,6 +17,21 @@ namespace {
 namespace fs = std::filesystem;
 
 // Prints its arguments and its class path, one entry a line.
+// A runtime of today is named by its release file: "using the Debian java
+// 17.0.15 VM in: /usr/lib/jvm/java-17-openjdk-amd64".
+void ExpectModernRuntimeNamed(const std::string& line) {
+  const auto in = line.find(" VM in: /");
+  ASSERT_NE(in, std::string::npos) << line;
+  const std::string home = line.substr(in + 8);
+  std::ifstream release(fs::path(home) / "release");
+  std::string implementor, version;
+  for (std::string entry; std::getline(release, entry);) {
+    if (entry.starts_with("IMPLEMENTOR=\"")) implementor = entry.substr(13, entry.size() - 14);
+    if (entry.starts_with("JAVA_VERSION=\"")) version = entry.substr(14, entry.size() - 15);
+  }
+  EXPECT_EQ(line, "using the " + implementor + " java " + version + " VM in: " + home);
+}
+
 constexpr char kApp[] = R"java(package com.acme;
 public class App {
   public static void main(String[] args) {
@@ -111,11 +127,9 @@ TEST_F(LauncherRunTest, ClassByNameFromTheClassPathVariableTellsWhichFileWasMiss
             (std::vector<std::string>{"Could not find file com.acme.App.class",
                                       "will attempt to launch class com.acme.App", ""}));
   EXPECT_EQ(lines[6], "launching class com.acme.App");
-  EXPECT_EQ(lines[7].rfind("using the Sun java 1.2 ", 0), 0u) << lines[7];
-  EXPECT_NE(lines[7].find(" VM in: /"), std::string::npos) << lines[7];
-  EXPECT_EQ(lines[8].rfind("with classpath: " + ws_.Path() + ":" + ws_.Path("classes") + ":", 0),
-            0u)
-      << lines[8];
+  ExpectModernRuntimeNamed(lines[7]);
+  // A modular runtime adds no archive of its own lib/.
+  EXPECT_EQ(lines[8], "with classpath: " + ws_.Path() + ":" + ws_.Path("classes"));
   EXPECT_EQ(lines[9], "");
   EXPECT_EQ(lines[10], "args=z (1)");
 }

@@ -133,6 +133,9 @@ class StderrConsole : public Console {
  public:
   void Write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
   std::optional<std::string> ReadLine() override { return std::nullopt; }
+  void WriteError(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  }
 };
 
 TEST(ReportCompileFailureTest, ShowsTheMessageAloneAndEndsWithoutThePause) {

@@ -64,6 +64,9 @@ class StderrConsole : public Console {
     std::fwrite(text.data(), 1, text.size(), stderr);
   }
   std::optional<std::string> ReadLine() override { return std::nullopt; }
+  void WriteError(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  }
   bool Broken = false;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "runtime/ClassPath.h"
+#include "runtime/VMOptions.h"
 
 namespace tovik {
 
@@ -37,6 +38,9 @@ bool ApplyOption(const StringList& arguments, std::size_t& index, LaunchArgument
   } else if (key == "-classpath" || key == "-cp") {
     if (++index == arguments.size()) return false;
     parsed.VmOptions.push_back(key + " " + arguments[index]);
+  } else if (RuntimeOptionTakesValue(argument)) {
+    if (++index == arguments.size()) return false;
+    parsed.VmOptions.push_back(argument + "=" + arguments[index]);
   } else {
     parsed.VmOptions.push_back(argument);
   }

@@ -61,6 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"-11", "-1.2", "App"}, {}, "App", {}, false, false, false},
         ParseCase{{"-Dx=Y", "App", "", "-Dz"}, {"-Dx=Y"}, "App", {"", "-Dz"}, false, false, false},
         ParseCase{{"", "App"}, {}, "App", {}, false, false, false},
+        ParseCase{{"--add-opens", "java.base/java.lang=ALL-UNNAMED", "--enable-preview", "App"},
+                  {"--add-opens=java.base/java.lang=ALL-UNNAMED", "--enable-preview"},
+                  "App",
+                  {},
+                  false,
+                  false,
+                  false},
+        ParseCase{{"--add-modules"}, {}, "", {}, false, false, false},
         ParseCase{
             {"-q", "/src/App.class", "/q"}, {}, "/src/App.class", {"/q"}, true, false, false}));
 

@@ -3,13 +3,24 @@
 #include "launch/LaunchTexts.h"
 #include "launch/TovikGlobals.h"
 #include "runtime/JUtils.h"
+#include "runtime/ReleaseFile.h"
 
 namespace tovik {
 
 namespace {
 
+// A runtime the original tools never knew, by its release file: "Eclipse
+// Adoptium java 25.0.1 VM".
+std::string ModernVMName(const TJavaHost& java) {
+  const TReleaseFile release = ReadReleaseFile(java.JavaHome()).value_or(TReleaseFile{});
+  StringList words = {release.Implementor, "java", release.JavaVersion, "VM"};
+  std::erase(words, "");
+  return Join(words, " ");
+}
+
 // The runtime as the report names it: vendor, "java" and the VM kind.
 std::string VMName(const TJavaHost& java) {
+  if (java.IsModern()) return ModernVMName(java);
   const std::string vendor = java.IsMicrosoft() ? "Microsoft" : "Sun";
   const char* kind = java.IsJava11() || java.IsMicrosoft() ? "1.1 VM"
                      : java.IsHotspot()                    ? "1.2 Hotspot VM"

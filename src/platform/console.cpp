@@ -29,6 +29,11 @@ class StandardConsole : public Console {
     if (line.empty()) return std::nullopt;
     return line;
   }
+
+  void WriteError(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
 };
 
 Console* console_in_force = nullptr;
@@ -55,5 +60,9 @@ void WriteLines(const StringList& lines) {
 }
 
 std::optional<std::string> ReadLine() { return CurrentConsole().ReadLine(); }
+
+void WriteErrorLine(std::string_view text) {
+  CurrentConsole().WriteError(std::string(text) + '\n');
+}
 
 }  // namespace tovik

@@ -17,6 +17,9 @@ class Console {
   virtual void Write(std::string_view text) = 0;
   // One line without its line end; none at end of input.
   virtual std::optional<std::string> ReadLine() = 0;
+  // Writes the text to standard error, which never fails the caller: a
+  // warning that cannot be shown is not worth a failed run.
+  virtual void WriteError(std::string_view text) = 0;
 };
 
 // Standard output and standard input.
@@ -31,5 +34,7 @@ void WriteLine(std::string_view text);
 // WriteLine for each line in order.
 void WriteLines(const StringList& lines);
 std::optional<std::string> ReadLine();
+// A line on standard error.
+void WriteErrorLine(std::string_view text);
 
 }  // namespace tovik

@@ -28,10 +28,14 @@ StringList ReadLines(const std::string& file_name) {
 void BuildDefaultClassPath(TClassPath& path, const std::string& home) {
   const std::string classes = JoinPath(home, {"classes"});
   if (FileExists(classes) || DirectoryExists(classes)) path.AddEntry(classes);
-  const std::string lib = IncludeTrailingDelimiter(JoinPath(home, {"lib"}));
-  for (const std::string& dir : {IncludeTrailingDelimiter(lib + "ext"), lib}) {
-    path.AddMatching(dir, "*.jar");
-    path.AddMatching(dir, "*.zip");
+  // A modular runtime keeps its classes in lib/modules; the archives of its
+  // lib/ (src.zip, jrt-fs.jar) hold none for the class path.
+  if (!FileExists(JoinPath(home, {"lib", "modules"}))) {
+    const std::string lib = IncludeTrailingDelimiter(JoinPath(home, {"lib"}));
+    for (const std::string& dir : {IncludeTrailingDelimiter(lib + "ext"), lib}) {
+      path.AddMatching(dir, "*.jar");
+      path.AddMatching(dir, "*.zip");
+    }
   }
   std::string jars_dir = GetEnv("JARS_DIR");
   jars_dir = IncludeTrailingDelimiter(jars_dir.empty() ? "." : jars_dir);

@@ -228,6 +228,14 @@ TEST_F(ClassPathTest, DefaultClassPathOrdersEverySource) {
   SetEnv("CLASSPATH", "");
 }
 
+TEST_F(ClassPathTest, AModularRuntimeAddsNoArchiveOfItsLib) {
+  for (const char* file : {"jdk/lib/modules", "jdk/lib/src.zip", "jdk/lib/jrt-fs.jar"}) Make(file);
+  fs::create_directories(root_ / "work");
+  SetCurrentDir(Path("work"));
+  SetEnv("JARS_DIR", "");
+  EXPECT_EQ(DefaultClassPath(Path("jdk")).AsString(), Path("work"));
+}
+
 TEST_F(ClassPathTest, AddArchiveRootScansBesideTheRootThenLibThenLibs) {
   for (const char* file : {"r/app.jar", "r/a.zip", "r/lib/c.zip", "r/lib/d.jar", "r/libs/e.zip",
                            "r/libs/f.jar", "r/lib/skip.txt"}) {

@@ -1,9 +1,12 @@
 #include "runtime/JavaRuntime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "platform/console.h"
 #include "runtime/JUtils.h"
+#include "runtime/ReleaseFile.h"
 
 namespace tovik {
 
@@ -61,6 +64,11 @@ TJavaRuntime::TJavaRuntime(TRuntimeKind kind) {
       FindRuntime(kind, {.classic_only = classic_only, .jdk_required = jdk_required});
   if (!found) throw EJavaRuntimeNotFound(kNotFoundMessages[kind]);
   location_ = *found;
+  if (location_.IsModern) {
+    const auto release = ReadReleaseFile(location_.JavaHome);
+    // A modern home without its release file is taken for the oldest of them.
+    options_.SetModernRelease(release ? std::max(FeatureRelease(release->JavaVersion), 9) : 9);
+  }
   current_runtime = this;
   class_path_ = &DefaultClassPath(location_.JavaHome);
   TJavaVM::SetVMCreator(&CreateDefaultVM);
@@ -136,7 +144,9 @@ void TJavaRuntime::SetExtraClassPath(const std::string& path_list) {
 void TJavaRuntime::AddArchiveRoot(const std::string& root) { tovik::AddArchiveRoot(root); }
 
 void TJavaRuntime::ProcessVMOption(const std::string& option) {
-  options_.Process(option, *class_path_);
+  if (const std::string warning = options_.Process(option, *class_path_); !warning.empty()) {
+    WriteErrorLine(warning);
+  }
 }
 
 void TJavaRuntime::ProcessVMOptions(const StringList& options) {
@@ -194,7 +204,7 @@ jint TJavaRuntime::CreateJava2VM(JavaVM** vm, void** env) {
   JavaVMInitArgs args{.version = JNI_VERSION_1_2,
                       .nOptions = static_cast<jint>(java2_options_.size()),
                       .options = java2_options_.data(),
-                      .ignoreUnrecognized = JNI_TRUE};
+                      .ignoreUnrecognized = options_.IgnoreUnrecognized() ? JNI_TRUE : JNI_FALSE};
   return invocation_.CreateJavaVM(vm, env, &args);
 }
 

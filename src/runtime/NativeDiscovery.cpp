@@ -11,6 +11,7 @@
 #include "platform/module.h"
 #include "platform/path.h"
 #include "platform/stream.h"
+#include "runtime/ReleaseFile.h"
 
 namespace tovik {
 
@@ -27,26 +28,11 @@ std::string LauncherHome(const std::string& launcher) {
   return ExtractFileName(home) == "jre" ? ExtractFileDir(home) : home;
 }
 
-// The numbers of JAVA_VERSION in the home's "release" file ("1.8.0_402"
-// gives 1 8 0 402, "17.0.15" gives 17 0 15); empty when there is none.
+// The numbers of JAVA_VERSION in the home's "release" file; empty when
+// there is none.
 std::vector<int> JavaVersion(const std::string& home) {
-  const std::string release = JoinPath(home, {"release"});
-  if (!FileExists(release)) return {};
-  const std::string text = ReadFileText(release);
-  const auto start = text.find("JAVA_VERSION=");
-  if (start == std::string::npos) return {};
-  std::vector<int> numbers;
-  int number = -1;
-  for (auto c = text.begin() + start + 13; c != text.end() && *c != '\n'; ++c) {
-    if (std::isdigit(static_cast<unsigned char>(*c))) {
-      number = std::max(number, 0) * 10 + (*c - '0');
-    } else if (number >= 0) {
-      numbers.push_back(number);
-      number = -1;
-    }
-  }
-  if (number >= 0) numbers.push_back(number);
-  return numbers;
+  const auto release = ReadReleaseFile(home);
+  return release ? VersionNumbers(release->JavaVersion) : std::vector<int>();
 }
 
 StringList InstalledHomesNewestFirst(const std::string& jvm_dir) {

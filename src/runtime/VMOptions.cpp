@@ -1,5 +1,6 @@
 #include "runtime/VMOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -16,6 +17,17 @@ void SetIfPositive(std::int32_t& setting, std::int32_t bytes) {
 // The text from position start on; empty when it is shorter.
 std::string From(const std::string& text, std::size_t start) {
   return start < text.size() ? text.substr(start) : std::string();
+}
+
+// A size as today's VMs take it: a positive number, then k, m or g or no
+// unit ("3000m", "2g", "65536").
+bool IsModernSize(std::string_view text) {
+  if (!text.empty() && (text.back() == 'k' || text.back() == 'm' || text.back() == 'g')) {
+    text.remove_suffix(1);
+  }
+  std::uint64_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && number > 0;
 }
 
 }  // namespace
@@ -44,11 +56,38 @@ void TVMOptions::SetNativeStackSize(std::int32_t bytes) {
 }
 void TVMOptions::SetJavaStackSize(std::int32_t bytes) { SetIfPositive(java_stack_size_, bytes); }
 
+bool RuntimeOptionTakesValue(const std::string& option) {
+  static const char* const kWithValue[] = {
+      "--add-reads",           "--add-exports",   "--add-opens",
+      "--add-modules",         "--limit-modules", "--module-path",
+      "--upgrade-module-path", "--patch-module",  "--enable-native-access"};
+  return std::find(std::begin(kWithValue), std::end(kWithValue), option) != std::end(kWithValue);
+}
+
+bool IsRuntimeForm(const std::string& option) {
+  static const char* const kAssertionSwitches[] = {
+      "-ea",  "-enableassertions",       "-da",  "-disableassertions",
+      "-esa", "-enablesystemassertions", "-dsa", "-disablesystemassertions"};
+  for (const char* prefix : {"-X", "--", "-javaagent:", "-agentlib:", "-agentpath:", "-verbose:"}) {
+    if (option.starts_with(prefix)) return true;
+  }
+  return std::any_of(std::begin(kAssertionSwitches), std::end(kAssertionSwitches),
+                     [&](const char* name) {
+                       return option == name || option.starts_with(std::string(name) + ":");
+                     });
+}
+
 // The first rule that matches decides; the order matters ("-d" takes every
 // option beginning so that no earlier rule took).
-void TVMOptions::Process(const std::string& option, TClassPath& class_path) {
+std::string TVMOptions::Process(const std::string& option, TClassPath& class_path) {
   const std::string low = LowerCase(option);
-  if (low == "-v" || low == "-verbose") {
+  if (IsModern() && IsRuntimeForm(option)) {
+    runtime_forms_.push_back(option);
+  } else if (IsModern() && (low == "-noasync" || low == "-noverify" || low == "-nojit" ||
+                            low.starts_with("-ms") || low.starts_with("-mx") ||
+                            low.starts_with("-ss") || low.starts_with("-oss"))) {
+    return ModernForm(option, low);
+  } else if (low == "-v" || low == "-verbose") {
     SetVerbose(true);
   } else if (low == "-verbosegc") {
     SetVerboseGC(true);
@@ -78,12 +117,71 @@ void TVMOptions::Process(const std::string& option, TClassPath& class_path) {
     SetNativeStackSize(ParseMemorySize(From(low, 3)));
   } else if (low.starts_with("-oss")) {
     SetJavaStackSize(ParseMemorySize(From(low, 4)));
+  } else if (IsModern()) {
+    return "Warning: the VM option " + option + " is not known and is ignored";
   }
+  return {};
+}
+
+// The options of the original tools whose form a modern VM no longer
+// takes. Sizes keep the unit the user wrote.
+std::string TVMOptions::ModernForm(const std::string& option, const std::string& low) {
+  const auto size = [&](std::size_t skip, std::string& text) {
+    const std::string value = From(low, skip);
+    if (!IsModernSize(value)) return "Warning: " + option + " is not a size and is ignored";
+    text = value;
+    return std::string();
+  };
+  if (low == "-noasync") return "Warning: " + option + " has no effect on this runtime";
+  if (low == "-noverify") {
+    // Turning verification off was withdrawn in Java 13; the safe default
+    // is kept.
+    if (modern_release_ >= 13)
+      return "Warning: this runtime always verifies classes: -noverify is ignored";
+    SetVerifyMode(0);
+  } else if (low == "-nojit") {
+    jit_off_ = true;
+  } else if (low.starts_with("-ms")) {
+    return size(3, min_heap_text_);
+  } else if (low.starts_with("-mx")) {
+    return size(3, max_heap_text_);
+  } else if (low.starts_with("-oss")) {
+    return size(4, stack_text_);
+  } else {
+    return size(3, stack_text_);
+  }
+  return {};
 }
 
 // Verification, collector switches, stack sizes and the exit hook have no
 // Java 2 form and are not passed.
+// Today's forms of the settings, then the options the user gave in the
+// runtime's own form, in their order.
+StringList TVMOptions::ModernJava2Options(const std::string& class_path) const {
+  const auto size = [](const std::string& text, std::int32_t bytes) {
+    return text.empty() ? std::to_string(bytes) : text;
+  };
+  StringList options = {"-Djava.class.path=" + class_path};
+  for (const auto& property : properties_) options.push_back("-D" + property);
+  if (verbose_) options.emplace_back("-verbose:class");
+  if (verbose_gc_) options.emplace_back("-Xlog:gc");
+  if (!min_heap_text_.empty() || min_heap_size_ > 0) {
+    options.push_back("-Xms" + size(min_heap_text_, min_heap_size_));
+  }
+  if (!max_heap_text_.empty() || max_heap_size_ > 0) {
+    options.push_back("-Xmx" + size(max_heap_text_, max_heap_size_));
+  }
+  if (!stack_text_.empty()) options.push_back("-Xss" + stack_text_);
+  if (!enable_class_gc_) options.emplace_back("-Xnoclassgc");
+  if (verify_mode_ == 0) options.emplace_back("-Xverify:none");
+  if (verify_mode_ == 2) options.emplace_back("-Xverify:all");
+  if (jit_off_) options.emplace_back("-Xint");
+  options.insert(options.end(), runtime_forms_.begin(), runtime_forms_.end());
+  return options;
+}
+
 StringList TVMOptions::Java2Options(const std::string& class_path) const {
+  if (IsModern()) return ModernJava2Options(class_path);
   StringList options = {"-Djava.class.path=" + class_path};
   for (const auto& property : properties_) options.push_back("-D" + property);
   if (verbose_) options.emplace_back("-verbose");

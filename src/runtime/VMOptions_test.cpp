@@ -51,6 +51,69 @@ TEST(VMOptionsTest, Java2OptionStringsFollowTheUsersOptionsInAFixedOrder) {
   }
 }
 
+// On a runtime of today every option reaches the VM in the form it acts on:
+// the original forms translated, today's forms as they stand, in the user's
+// order after the translated ones; what has no effect there gives a warning.
+TEST(VMOptionsTest, AModernRuntimeGetsEveryOptionInItsOwnForm) {
+  struct Case {
+    StringList user;
+    StringList expected;
+    StringList warnings;
+  };
+  const Case cases[] = {
+      {{"-verbose", "-ms8m", "-mx3000m", "-Dfoo=Bar"},
+       {"-Dfoo=Bar", "-verbose:class", "-Xms8m", "-Xmx3000m"},
+       {}},
+      {{"-verbosegc", "-noclassgc", "-nojit", "-verify"},
+       {"-Xlog:gc", "-Xnoclassgc", "-Xverify:all", "-Xint"},
+       {}},
+      {{"-ss256k", "-oss1m"}, {"-Xss1m"}, {}},
+      {{"-Xmx64m", "-XX:+UseSerialGC", "-ea:com.acme...", "-da", "-dsa", "-javaagent:a.jar",
+        "-agentlib:jdwp=transport=dt_socket", "-verbose:gc",
+        "--add-opens=java.base/java.lang=ALL-UNNAMED", "--enable-preview"},
+       {"-Xmx64m", "-XX:+UseSerialGC", "-ea:com.acme...", "-da", "-dsa", "-javaagent:a.jar",
+        "-agentlib:jdwp=transport=dt_socket", "-verbose:gc",
+        "--add-opens=java.base/java.lang=ALL-UNNAMED", "--enable-preview"},
+       {}},
+      {{"-mx64m", "-Xss2m"}, {"-Xmx64m", "-Xss2m"}, {}},
+      {{"-noverify", "-noasync", "-mxlots", "-server", "/verbose"},
+       {},
+       {"Warning: this runtime always verifies classes: -noverify is ignored",
+        "Warning: -noasync has no effect on this runtime",
+        "Warning: -mxlots is not a size and is ignored",
+        "Warning: the VM option -server is not known and is ignored",
+        "Warning: the VM option /verbose is not known and is ignored"}},
+  };
+  for (const Case& c : cases) {
+    TVMOptions options;
+    options.SetModernRelease(17);
+    TClassPath class_path;
+    StringList warnings;
+    for (const auto& option : c.user) {
+      if (std::string warning = options.Process(option, class_path); !warning.empty()) {
+        warnings.push_back(warning);
+      }
+    }
+    StringList result = options.Java2Options("CP");
+    result.erase(result.begin());
+    EXPECT_EQ(result, c.expected) << testing::PrintToString(c.user);
+    EXPECT_EQ(warnings, c.warnings) << testing::PrintToString(c.user);
+    EXPECT_FALSE(options.IgnoreUnrecognized());
+  }
+}
+
+TEST(VMOptionsTest, AToolsOwnSizesAreInBytesAndNoverifyWorksBeforeJava13) {
+  TVMOptions options;
+  options.SetModernRelease(11);
+  options.SetMinHeapSize(16 * 1024 * 1024);
+  options.SetMaxHeapSize(32 * 1024 * 1024);
+  TClassPath class_path;
+  EXPECT_EQ(options.Process("-mx1g", class_path), "");
+  EXPECT_EQ(options.Process("-noverify", class_path), "");
+  EXPECT_EQ(options.Java2Options("CP"),
+            (StringList{"-Djava.class.path=CP", "-Xms16777216", "-Xmx1g", "-Xverify:none"}));
+}
+
 TEST(VMOptionsTest, ClassPathOptionsAddTheirListAfterOneSeparatingCharacter) {
   TVMOptions options;
   TClassPath class_path;

@@ -31,7 +31,10 @@ class FakeConsole : public Console {
     return line;
   }
 
+  void WriteError(std::string_view text) override { Errors += text; }
+
   std::string Output;
+  std::string Errors;
   std::deque<std::string> Input;
   bool Broken = false;
 };
