@@ -57,4 +57,8 @@ StringList Drives();
 // /usr/lib on POSIX.
 std::string SystemDirectory();
 
+// Where setup puts the programs: the Windows directory, or on POSIX the
+// user's ~/.local/bin.
+std::string WindowsDirectory();
+
 }  // namespace tovik

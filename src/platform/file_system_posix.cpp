@@ -115,6 +115,8 @@ StringList Drives() { return {"/"}; }
 
 std::string SystemDirectory() { return "/usr/lib"; }
 
+std::string WindowsDirectory() { return JoinPath(GetEnv("HOME"), {".local", "bin"}); }
+
 std::string FindProgramOnPath(const std::string& name) {
   for (const auto& dir : Split(GetEnv("PATH"), ListSeparator())) {
     // An empty entry is the current directory, as for the shell.

@@ -113,7 +113,8 @@ TEST_F(FileSystemTest, FindProgramOnPathTakesTheFirstRunnableFileAlongThePath) {
   SetEnv("PATH", (dir_ / "empty").string() + list + (dir_ / "early").string() + list +
                      (dir_ / "late").string());
   // On POSIX a file that may not be run is passed over.
-  EXPECT_EQ(FindProgramOnPath("tool"), kPosix ? late : early);
+  const std::string first_runnable = fs::path(kPosix ? late : early).make_preferred().string();
+  EXPECT_EQ(FindProgramOnPath("tool"), first_runnable);
   EXPECT_EQ(FindProgramOnPath("missing"), "");
   SetEnv("PATH", saved);
 }

@@ -122,6 +122,12 @@ std::string SystemDirectory() {
   return length == 0 || length >= MAX_PATH ? std::string() : Narrow(std::wstring(buffer, length));
 }
 
+std::string WindowsDirectory() {
+  wchar_t buffer[MAX_PATH];
+  const UINT length = ::GetWindowsDirectoryW(buffer, MAX_PATH);
+  return length == 0 || length >= MAX_PATH ? std::string() : Narrow(std::wstring(buffer, length));
+}
+
 std::string FindProgramOnPath(const std::string& name) {
   for (const auto& dir : Split(GetEnv("PATH"), ListSeparator())) {
     if (dir.empty()) continue;

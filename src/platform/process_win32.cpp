@@ -18,7 +18,10 @@ StringList& Arguments() {
 }
 }  // namespace
 
+// The program's text is UTF-8, and so is what it writes: a console shows it
+// as such rather than in its OEM code page.
 void SetProgramArguments(int, char**) {
+  ::SetConsoleOutputCP(CP_UTF8);
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   Arguments().clear();

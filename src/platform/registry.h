@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/text.h"
+
 namespace tovik {
 
 enum class RegistryRoot { kLocalMachine, kClassesRoot };
@@ -18,6 +20,8 @@ class RegistryKey {
   virtual std::string ReadString(const std::string& name) const = 0;
   // False when the value could not be written.
   virtual bool WriteString(const std::string& name, const std::string& value) = 0;
+  // The names of the keys right below this one, in no particular order.
+  virtual StringList SubkeyNames() const = 0;
 };
 
 class Registry {
@@ -31,6 +35,9 @@ class Registry {
   // be opened.
   virtual std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, const std::string& path,
                                                bool create) = 0;
+  // Deletes root\path with its subkeys and values. True when the key is
+  // gone afterwards (also when it never existed).
+  virtual bool DeleteKey(RegistryRoot root, const std::string& path) = 0;
 };
 
 // The system's registry: Win32's, or on POSIX one that has no keys.

@@ -10,6 +10,7 @@ class NoRegistry : public Registry {
   std::unique_ptr<RegistryKey> OpenKey(RegistryRoot, const std::string&, bool) override {
     return nullptr;
   }
+  bool DeleteKey(RegistryRoot, const std::string&) override { return true; }
 };
 
 }  // namespace

@@ -50,6 +50,19 @@ class Win32Key : public RegistryKey {
                             bytes) == ERROR_SUCCESS;
   }
 
+  StringList SubkeyNames() const override {
+    StringList names;
+    wchar_t name[256];  // the longest key name the registry allows, and its end
+    for (DWORD index = 0;; ++index) {
+      DWORD length = sizeof name / sizeof name[0];
+      if (::RegEnumKeyExW(key_, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+          ERROR_SUCCESS) {
+        return names;
+      }
+      names.push_back(native::Narrow(std::wstring(name, length)));
+    }
+  }
+
  private:
   HKEY key_;
 };
@@ -60,7 +73,7 @@ class Win32Registry : public Registry {
 
   std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, const std::string& path,
                                        bool create) override {
-    const std::wstring sub_key = native::Widen(path.starts_with('\\') ? path.substr(1) : path);
+    const std::wstring sub_key = SubKey(path);
     HKEY key = nullptr;
     const LONG status = create
                             ? ::RegCreateKeyExW(RootHandle(root), sub_key.c_str(), 0, nullptr, 0,
@@ -68,6 +81,17 @@ class Win32Registry : public Registry {
                             : ::RegOpenKeyExW(RootHandle(root), sub_key.c_str(), 0, KEY_READ, &key);
     if (status != ERROR_SUCCESS) return nullptr;
     return std::make_unique<Win32Key>(key);
+  }
+
+  bool DeleteKey(RegistryRoot root, const std::string& path) override {
+    // With a subkey named, RegDeleteTree removes that key itself as well.
+    const LONG status = ::RegDeleteTreeW(RootHandle(root), SubKey(path).c_str());
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  }
+
+ private:
+  static std::wstring SubKey(const std::string& path) {
+    return native::Widen(path.starts_with('\\') ? path.substr(1) : path);
   }
 };
 

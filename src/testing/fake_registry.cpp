@@ -1,5 +1,7 @@
 #include "testing/fake_registry.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace tovik {
@@ -12,7 +14,8 @@ std::string KeyName(const std::string& path) {
 
 class FakeKey : public RegistryKey {
  public:
-  explicit FakeKey(std::map<std::string, std::string>& values) : values_(values) {}
+  FakeKey(std::map<std::string, std::string>& values, StringList subkeys)
+      : values_(values), subkeys_(std::move(subkeys)) {}
 
   bool ValueExists(const std::string& name) const override {
     return values_.contains(LowerCase(name));
@@ -25,19 +28,48 @@ class FakeKey : public RegistryKey {
     values_[LowerCase(name)] = value;
     return true;
   }
+  StringList SubkeyNames() const override { return subkeys_; }
 
  private:
   std::map<std::string, std::string>& values_;
+  StringList subkeys_;
 };
 
 }  // namespace
 
 std::unique_ptr<RegistryKey> FakeRegistry::OpenKey(RegistryRoot root, const std::string& path,
                                                    bool create) {
-  if (create) return std::make_unique<FakeKey>(KeyValues(root, path));
+  if (create) return std::make_unique<FakeKey>(KeyValues(root, path), SubkeyNames(root, path));
+  StringList subkeys = SubkeyNames(root, path);
   const auto key = keys_.find({root, KeyName(path)});
-  if (key == keys_.end()) return nullptr;
-  return std::make_unique<FakeKey>(key->second);
+  if (key != keys_.end()) return std::make_unique<FakeKey>(key->second, std::move(subkeys));
+  // A key with keys below it exists, as in the system's registry.
+  if (subkeys.empty()) return nullptr;
+  return std::make_unique<FakeKey>(KeyValues(root, path), std::move(subkeys));
+}
+
+// The names below the key, as first set (the map keeps names lower-cased).
+StringList FakeRegistry::SubkeyNames(RegistryRoot root, const std::string& path) const {
+  const std::string prefix = KeyName(path) + '\\';
+  StringList names;
+  for (const auto& [key, original] : original_names_) {
+    if (key.first != root || !key.second.starts_with(prefix)) continue;
+    const std::string below = original.substr(prefix.size());
+    const std::string name = below.substr(0, below.find('\\'));
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+bool FakeRegistry::DeleteKey(RegistryRoot root, const std::string& path) {
+  const std::string name = KeyName(path);
+  const auto below = [&](const auto& key) {
+    return key.first.first == root &&
+           (key.first.second == name || key.first.second.starts_with(name + '\\'));
+  };
+  std::erase_if(keys_, below);
+  std::erase_if(original_names_, below);
+  return true;
 }
 
 void FakeRegistry::SetValue(RegistryRoot root, const std::string& path, const std::string& name,
@@ -48,6 +80,8 @@ void FakeRegistry::SetValue(RegistryRoot root, const std::string& path, const st
 void FakeRegistry::AddKey(RegistryRoot root, const std::string& path) { KeyValues(root, path); }
 
 FakeRegistry::Values& FakeRegistry::KeyValues(RegistryRoot root, const std::string& path) {
+  original_names_.emplace(std::pair{root, KeyName(path)},
+                          path.starts_with('\\') ? path.substr(1) : path);
   return keys_[{root, KeyName(path)}];
 }
 

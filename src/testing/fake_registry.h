@@ -15,6 +15,7 @@ class FakeRegistry : public Registry {
   bool Exists() const override { return true; }
   std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, const std::string& path,
                                        bool create) override;
+  bool DeleteKey(RegistryRoot root, const std::string& path) override;
 
   // Makes the key if needed and sets the value in it.
   void SetValue(RegistryRoot root, const std::string& path, const std::string& name,
@@ -23,10 +24,13 @@ class FakeRegistry : public Registry {
   void AddKey(RegistryRoot root, const std::string& path);
 
  private:
-  using Values = std::map<std::string, std::string>;  // by lower-cased name
+  using Values = std::map<std::string, std::string>;   // by lower-cased name
+  using KeyId = std::pair<RegistryRoot, std::string>;  // the root and the lower-cased path
   Values& KeyValues(RegistryRoot root, const std::string& path);
+  StringList SubkeyNames(RegistryRoot root, const std::string& path) const;
 
-  std::map<std::pair<RegistryRoot, std::string>, Values> keys_;  // by lower-cased path
+  std::map<KeyId, Values> keys_;
+  std::map<KeyId, std::string> original_names_;  // each key's path as first written
 };
 
 }  // namespace tovik
