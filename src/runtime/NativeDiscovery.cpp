@@ -77,6 +77,9 @@ std::string HomeVMLibrary(const std::string& home) {
   return {};
 }
 
-bool HoldsCompiler(const std::string& home) { return FileExists(JoinPath(home, {"bin", "javac"})); }
+bool HoldsCompiler(const std::string& home) {
+  return FileExists(JoinPath(home, {"bin", "javac"})) ||
+         FileExists(JoinPath(home, {"bin", "javac.exe"}));
+}
 
 }  // namespace tovik

@@ -18,7 +18,8 @@ StringList CandidateJavaHomes(const std::string& jvm_dir);
 // jre/lib/<arch>/server/libjvm.so; empty when the home has neither.
 std::string HomeVMLibrary(const std::string& home);
 
-// Whether the home is a JDK: it holds the compiler bin/javac.
+// Whether the home is a JDK: it holds the compiler bin/javac (javac.exe on
+// Windows).
 bool HoldsCompiler(const std::string& home);
 
 }  // namespace tovik

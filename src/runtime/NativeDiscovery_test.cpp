@@ -16,6 +16,11 @@ namespace fs = std::filesystem;
 
 const std::string kJvm = LibraryFileName("jvm");
 
+// The java launcher on PATH is found through a symbolic link, which a Windows
+// program under Wine cannot make; Windows finds its runtimes in the registry.
+constexpr bool kWindows = kNativeStyle == PathStyle::kWindows;
+constexpr char kNoSymbolicLinks[] = "no symbolic links for a Windows program under Wine";
+
 // Java homes in a scratch directory; PATH and JAVA_HOME are restored.
 class NativeDiscoveryTest : public testing::Test {
  protected:
@@ -37,7 +42,10 @@ class NativeDiscoveryTest : public testing::Test {
     fs::remove_all(root_);
   }
 
-  std::string Path(const fs::path& relative) const { return (root_ / relative).string(); }
+  std::string Path(const fs::path& relative) const {
+    return (root_ / relative).make_preferred().string();
+  }
+
   void Write(const fs::path& relative, const std::string& text = "") const {
     fs::create_directories((root_ / relative).parent_path());
     std::ofstream(root_ / relative) << text;
@@ -59,6 +67,7 @@ class NativeDiscoveryTest : public testing::Test {
 };
 
 TEST_F(NativeDiscoveryTest, HomesComeFromJavaHomeThePathTheDefaultThenNewestFirst) {
+  if (kWindows) GTEST_SKIP() << kNoSymbolicLinks;
   MakeHome("jvm/java-8", "1.8.0_402");
   MakeHome("jvm/java-17", "17.0.15");
   MakeHome("jvm/java-11", "11.0.2");
@@ -78,6 +87,7 @@ TEST_F(NativeDiscoveryTest, HomesComeFromJavaHomeThePathTheDefaultThenNewestFirs
 }
 
 TEST_F(NativeDiscoveryTest, TheLauncherOfAJava8JREInsideAJDKGivesTheJDK) {
+  if (kWindows) GTEST_SKIP() << kNoSymbolicLinks;
   WriteProgram("jdk8/jre/bin/java");
   fs::create_directories(root_ / "jdk8/bin");
   fs::create_symlink(root_ / "jdk8/jre/bin/java", root_ / "jdk8/bin/java");

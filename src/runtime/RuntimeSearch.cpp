@@ -1,8 +1,11 @@
 #include "runtime/RuntimeSearch.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/module.h"
 #include "platform/path.h"
@@ -40,6 +43,19 @@ constexpr const char* kNativeJvmDir = "/usr/lib/jvm";
 
 std::string Parent(const std::string& path) { return ExtractFileDir(path); }
 
+// A VM library that exists and that this program can load; one built for
+// another machine is passed over and noted.
+bool IsUsableLibrary(const std::string& path, TSearchPreferences preferences) {
+  if (!FileExists(path)) return false;
+  const std::string other_machine = OtherMachineOfLibrary(path);
+  if (other_machine.empty()) return true;
+  if (StringList* noted = preferences.other_machine_libraries; noted != nullptr) {
+    const std::string note = path + " (" + other_machine + ")";
+    if (std::find(noted->begin(), noted->end(), note) == noted->end()) noted->push_back(note);
+  }
+  return false;
+}
+
 std::unique_ptr<RegistryKey> OpenMachineKey(const char* path) {
   return CurrentRegistry().OpenKey(RegistryRoot::kLocalMachine, path, false);
 }
@@ -50,12 +66,12 @@ std::optional<TRuntimeLocation> ReadLibraryKey(const RegistryKey& key,
   const std::string jvm = LibraryFileName("jvm");
   std::string library = key.ReadString("RuntimeLib");
   if (library.empty()) library = JoinPath(key.ReadString("JavaHome"), {"bin", "classic", jvm});
-  if (!FileExists(library)) return std::nullopt;
+  if (!IsUsableLibrary(library, preferences)) return std::nullopt;
   TRuntimeLocation found;
   // The classic library sits in bin/classic; the Hotspot one, when it is
   // installed too, in bin/hotspot.
   const std::string hotspot = JoinPath(Parent(Parent(library)), {"hotspot", jvm});
-  if (!preferences.classic_only && FileExists(hotspot)) {
+  if (!preferences.classic_only && IsUsableLibrary(hotspot, preferences)) {
     library = hotspot;
     found.IsHotspot = true;
   }
@@ -66,13 +82,14 @@ std::optional<TRuntimeLocation> ReadLibraryKey(const RegistryKey& key,
 }
 
 // A key naming the home only, the Java 1.1 form.
-std::optional<TRuntimeLocation> ReadHomeKey(const RegistryKey& key) {
+std::optional<TRuntimeLocation> ReadHomeKey(const RegistryKey& key,
+                                            TSearchPreferences preferences) {
   for (const char* name : {"JavaHome", "Home", "java_home"}) {
     if (!key.ValueExists(name)) continue;
     std::string home = key.ReadString(name);
     if (!home.empty() && home.back() == PathDelimiter()) home.pop_back();
     const std::string library = JoinPath(home, {"bin", LibraryFileName("javai")});
-    if (!FileExists(library)) return std::nullopt;
+    if (!IsUsableLibrary(library, preferences)) return std::nullopt;
     return TRuntimeLocation{.JavaHome = home, .LibraryPath = library};
   }
   return std::nullopt;
@@ -84,8 +101,8 @@ std::optional<TRuntimeLocation> ProbeKey(const char* path, bool is_java11,
                                          TSearchPreferences preferences) {
   const auto key = OpenMachineKey(path);
   if (!key) return std::nullopt;
-  auto found =
-      key->ValueExists("RuntimeLib") ? ReadLibraryKey(*key, preferences) : ReadHomeKey(*key);
+  auto found = key->ValueExists("RuntimeLib") ? ReadLibraryKey(*key, preferences)
+                                              : ReadHomeKey(*key, preferences);
   if (found) found->IsJava11 = is_java11;
   return found;
 }
@@ -111,14 +128,97 @@ std::optional<TRuntimeLocation> FindNativeJava2(TSearchPreferences preferences) 
   return std::nullopt;
 }
 
+// A modern home's VM: the RuntimeLib its key names, else the HotSpot server
+// VM, else the client VM.
+std::optional<TRuntimeLocation> ModernHome(const std::string& home, const std::string& runtime_lib,
+                                           TSearchPreferences preferences) {
+  if (home.empty() || (preferences.jdk_required && !HoldsCompiler(home))) return std::nullopt;
+  const std::string jvm = LibraryFileName("jvm");
+  for (const std::string& library : {runtime_lib, JoinPath(home, {"bin", "server", jvm}),
+                                     JoinPath(home, {"bin", "client", jvm})}) {
+    if (library.empty() || !IsUsableLibrary(library, preferences)) continue;
+    return TRuntimeLocation{.IsHotspot = true,
+                            .IsModern = true,
+                            .JavaHome = ExcludeTrailingDelimiter(home),
+                            .LibraryPath = library};
+  }
+  return std::nullopt;
+}
+
+// The numbers in a version key's name, for the newest-first order: "17.0.15"
+// gives 17 0 15, "1.8.0_402" 1 8 0 402, "zulu-21" 21.
+std::vector<int> NumbersIn(const std::string& name) {
+  std::vector<int> numbers;
+  int number = -1;
+  for (const char c : name + ' ') {
+    if (c >= '0' && c <= '9') {
+      number = std::max(number, 0) * 10 + (c - '0');
+    } else if (number >= 0) {
+      numbers.push_back(number);
+      number = -1;
+    }
+  }
+  return numbers;
+}
+
+// Where the Java of today's Windows is registered under HKEY_LOCAL_MACHINE:
+// one key per version (or build name) below each parent, the home in the
+// value named, below the version key's subpath.
+struct TModernRow {
+  const char* parent;
+  const char* below_version;
+  const char* home_value;
+};
+constexpr TModernRow kModernRows[] = {
+    {"\\SOFTWARE\\JavaSoft\\JDK", "", "JavaHome"},
+    {"\\SOFTWARE\\JavaSoft\\JRE", "", "JavaHome"},
+    {"\\SOFTWARE\\JavaSoft\\Java Runtime Environment", "", "JavaHome"},
+    {"\\SOFTWARE\\Eclipse Adoptium\\JDK", "\\hotspot\\MSI", "Path"},
+    {"\\SOFTWARE\\Eclipse Adoptium\\JRE", "\\hotspot\\MSI", "Path"},
+    {"\\SOFTWARE\\Microsoft\\JDK", "\\hotspot\\MSI", "Path"},
+    {"\\SOFTWARE\\Azul Systems\\Zulu", "", "InstallationPath"},
+};
+// The seed's rows read the versions up to 1.3 below "Java Runtime
+// Environment"; the modern rows take those after.
+const std::vector<int> kLastSeedVersion = {1, 3};
+
+std::optional<TRuntimeLocation> ProbeModernRow(const TModernRow& row,
+                                               TSearchPreferences preferences) {
+  const auto parent = OpenMachineKey(row.parent);
+  if (!parent) return std::nullopt;
+  StringList versions = parent->SubkeyNames();
+  std::stable_sort(versions.begin(), versions.end(),
+                   [](const auto& a, const auto& b) { return NumbersIn(a) > NumbersIn(b); });
+  for (const auto& version : versions) {
+    if (const auto numbers = NumbersIn(version); !numbers.empty() && numbers <= kLastSeedVersion) {
+      continue;
+    }
+    const auto key =
+        OpenMachineKey((std::string(row.parent) + "\\" + version + row.below_version).c_str());
+    if (!key) continue;
+    if (auto found = ModernHome(key->ReadString(row.home_value), key->ReadString("RuntimeLib"),
+                                preferences)) {
+      return found;
+    }
+  }
+  return std::nullopt;
+}
+
+// The seed's rows, then JAVA_HOME and the modern rows; without a registry
+// the system's own Java installations.
 std::optional<TRuntimeLocation> FindJava2(TSearchPreferences preferences) {
   if (auto found = ProbeKeys(kJava2Keys, false, preferences)) return found;
   if (!CurrentRegistry().Exists()) return FindNativeJava2(preferences);
+  if (auto found = ModernHome(GetEnv("JAVA_HOME"), "", preferences)) return found;
+  for (const auto& row : kModernRows) {
+    if (auto found = ProbeModernRow(row, preferences)) return found;
+  }
   return std::nullopt;
 }
 
 std::optional<TRuntimeLocation> FindJava11(TSearchPreferences preferences) {
-  if (const std::string library = SearchPathFor(LibraryFileName("javai")); !library.empty()) {
+  if (const std::string library = SearchPathFor(LibraryFileName("javai"));
+      !library.empty() && IsUsableLibrary(library, preferences)) {
     return TRuntimeLocation{
         .IsJava11 = true, .JavaHome = Parent(Parent(library)), .LibraryPath = library};
   }
@@ -128,10 +228,10 @@ std::optional<TRuntimeLocation> FindJava11(TSearchPreferences preferences) {
   return ProbeKeys(kJava11KitKeys, true, preferences);
 }
 
-std::optional<TRuntimeLocation> FindMicrosoft() {
+std::optional<TRuntimeLocation> FindMicrosoft(TSearchPreferences preferences) {
   const std::string system_dir = SystemDirectory();
   const std::string library = JoinPath(system_dir, {LibraryFileName("msjava")});
-  if (!FileExists(library)) return std::nullopt;
+  if (!IsUsableLibrary(library, preferences)) return std::nullopt;
   return TRuntimeLocation{
       .IsJava11 = true, .IsMicrosoft = true, .JavaHome = system_dir, .LibraryPath = library};
 }
@@ -145,9 +245,21 @@ std::optional<TRuntimeLocation> FindRuntime(TRuntimeKind kind, TSearchPreference
     case rkJava2:
       return FindJava2(preferences);
     case rkMicrosoft:
-      return FindMicrosoft();
+      return FindMicrosoft(preferences);
   }
   return std::nullopt;
+}
+
+std::string RuntimeNotFoundMessage(TRuntimeKind kind, const StringList& other_machine_libraries) {
+  constexpr const char* kMessages[] = {"Java 1.1 runtime not found", "Java 2 runtime not found",
+                                       "MS Java runtime not found"};
+  std::string message = kMessages[kind];
+  if (!other_machine_libraries.empty()) {
+    message +=
+        "; passed over, as built for another machine: " + Join(other_machine_libraries, ", ") +
+        ". Use the build of the program for that machine";
+  }
+  return message;
 }
 
 std::array<TRuntimeKind, 3> PreferenceOrder(bool java11_first, bool microsoft_first) {

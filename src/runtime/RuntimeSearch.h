@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/text.h"
+
 namespace tovik {
 
 enum TRuntimeKind : std::uint8_t { rkJava11, rkJava2, rkMicrosoft };
@@ -29,10 +31,18 @@ struct TRuntimeLocation {
 struct TSearchPreferences {
   bool classic_only = false;  // never switch to the Hotspot VM
   bool jdk_required = false;  // only installations that hold the JDK's compiler
+  // When set, receives each VM library passed over because it was built for
+  // another machine than this program's, as "<path> (<machine>)".
+  StringList* other_machine_libraries = nullptr;
 };
 
 // The installation of the kind, or none when it is not installed.
 std::optional<TRuntimeLocation> FindRuntime(TRuntimeKind kind, TSearchPreferences preferences);
+
+// "Java 2 runtime not found" (and the like for the other kinds), followed by
+// the libraries the search passed over as built for another machine, so that
+// the user knows to run the build of the suite that can load them.
+std::string RuntimeNotFoundMessage(TRuntimeKind kind, const StringList& other_machine_libraries);
 
 // The kinds tried in turn for the process's runtime. With both preferences
 // set (the launcher's "-m" sets both) the two kinds that speak JNI 1.1 come

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/module.h"
 #include "platform/path.h"
@@ -61,6 +62,46 @@ TEST_F(RuntimeSearchTest, NothingInstalledFindsNoKind) {
   for (const TRuntimeKind kind : {rkJava11, rkJava2, rkMicrosoft}) {
     EXPECT_FALSE(FindRuntime(kind, {})) << int(kind);
   }
+}
+
+// A 32-bit VM library seen from a 64-bit program: the first bytes of a PE
+// image of that machine.
+std::string OtherMachineImage() {
+  std::string bytes(0x100, '\0');
+  bytes.replace(0, 2, "MZ");
+  bytes[0x3c] = 0x40;
+  bytes.replace(0x40, 4, std::string("PE\0\0", 4));
+#ifdef __i386__
+  bytes.replace(0x44, 2, "\x64\x86");
+#else
+  bytes.replace(0x44, 2, "\x4c\x01");
+#endif
+  return bytes;
+}
+
+TEST_F(RuntimeSearchTest, LibrariesOfAnotherMachineArePassedOverAndNamed) {
+  const std::string other = Touch(fs::path("jre") / "bin" / "classic" / kJvm);
+  std::ofstream(other, std::ios::binary) << OtherMachineImage();
+  const std::string own = Touch(fs::path("jre12") / "bin" / "classic" / kJvm);
+  Set(kJre13, "RuntimeLib", other);
+  Set(kPlugin13, "RuntimeLib", other);
+  StringList passed_over;
+  const auto found = FindRuntime(rkJava2, {.other_machine_libraries = &passed_over});
+#if defined(__x86_64__) || defined(__i386__)
+  EXPECT_FALSE(found) << "no Java 2 row names a library of this machine";
+  ASSERT_EQ(passed_over.size(), 1u);
+  EXPECT_EQ(RuntimeNotFoundMessage(rkJava2, passed_over),
+            "Java 2 runtime not found; passed over, as built for another machine: " + other +
+#ifdef __i386__
+                " (64-bit)"
+#else
+                " (32-bit)"
+#endif
+                ". Use the build of the program for that machine");
+  Set("\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.2", "RuntimeLib", own);
+  EXPECT_TRUE(FindRuntime(rkJava2, {}));
+#endif
+  EXPECT_EQ(RuntimeNotFoundMessage(rkMicrosoft, {}), "MS Java runtime not found");
 }
 
 TEST_F(RuntimeSearchTest, Java2SwitchesToHotspotBesideClassicUnlessClassicOnly) {
@@ -181,6 +222,66 @@ TEST_F(RuntimeSearchTest, ToolsArchiveComesFromTheNewestJDKKeyThatOpens) {
   EXPECT_EQ(JDKToolsArchive(), "");
   Set(jdk13, "JavaHome", Path("jdk13"));
   EXPECT_EQ(JDKToolsArchive(), Path(fs::path("jdk13") / "lib" / "tools.jar"));
+}
+
+// The Java of today's Windows: after the seed's Java 2 rows, JAVA_HOME, then
+// the modern rows in their order, the newest version first within each, the
+// server VM before the client VM.
+TEST_F(RuntimeSearchTest, ModernRuntimesComeAfterTheSeedRowsInTheirOrder) {
+  const std::string saved_java_home = GetEnv("JAVA_HOME");
+  const auto home = [&](const std::string& name, const char* vm = "server") {
+    Touch(fs::path(name) / "bin" / vm / kJvm);
+    return Path(name);
+  };
+  const std::string software = "\\SOFTWARE\\";
+  const struct {
+    std::string key, value, home;
+  } rows[] = {
+      // Taken in this order when each row above is removed in turn.
+      {"", "", home("java_home")},  // JAVA_HOME
+      {software + "JavaSoft\\JDK\\17.0.2", "JavaHome", home("jdk17")},
+      {software + "JavaSoft\\JDK\\11", "JavaHome", home("jdk11")},
+      {software + "JavaSoft\\JRE\\9", "JavaHome", home("jre9", "client")},
+      {software + "JavaSoft\\Java Runtime Environment\\1.8", "JavaHome", home("jre8")},
+      {software + "Eclipse Adoptium\\JDK\\21.0.1.12\\hotspot\\MSI", "Path", home("temurin")},
+      {software + "Eclipse Adoptium\\JRE\\21.0.1.12\\hotspot\\MSI", "Path", home("temurin-jre")},
+      {software + "Microsoft\\JDK\\17.0.9.8\\hotspot\\MSI", "Path", home("microsoft")},
+      {software + "Azul Systems\\Zulu\\zulu-17", "InstallationPath", home("zulu")},
+  };
+  SetEnv("JAVA_HOME", rows[0].home);
+  for (const auto& row : rows) {
+    if (!row.key.empty()) Set(row.key.c_str(), row.value, row.home + PathDelimiter());
+  }
+  // The seed's rows come first; a version up to 1.3 belongs to them.
+  Set(kJre13, "RuntimeLib", Touch(fs::path("jre13") / "bin" / "classic" / kJvm));
+  EXPECT_EQ(FindRuntime(rkJava2, {})->JavaHome, Path("jre13"));
+  registry_.DeleteKey(RegistryRoot::kLocalMachine, kJre13);
+  for (const auto& row : rows) {
+    const auto found = FindRuntime(rkJava2, {});
+    ASSERT_TRUE(found) << row.home;
+    EXPECT_EQ(found->JavaHome, row.home);
+    EXPECT_TRUE(found->IsModern && found->IsHotspot && !found->IsJava11);
+    const bool client = row.home == Path("jre9");
+    EXPECT_EQ(found->LibraryPath, JoinPath(row.home, {"bin", client ? "client" : "server", kJvm}));
+    if (row.key.empty()) {
+      SetEnv("JAVA_HOME", "");
+    } else {
+      registry_.DeleteKey(RegistryRoot::kLocalMachine, row.key);
+    }
+  }
+  EXPECT_FALSE(FindRuntime(rkJava2, {}));
+  SetEnv("JAVA_HOME", saved_java_home);
+}
+
+TEST_F(RuntimeSearchTest, AModernKeyNamingItsLibraryAndARuntimeWithoutACompiler) {
+  const std::string key = "\\SOFTWARE\\JavaSoft\\JDK\\17";
+  const std::string library = Touch(fs::path("jdk") / "jre" / "bin" / "server" / kJvm);
+  Set(key.c_str(), "JavaHome", Path("jdk"));
+  Set(key.c_str(), "RuntimeLib", library);
+  EXPECT_EQ(FindRuntime(rkJava2, {})->LibraryPath, library);
+  EXPECT_FALSE(FindRuntime(rkJava2, {.jdk_required = true})) << "no bin/javac";
+  Touch(fs::path("jdk") / "bin" / "javac.exe");
+  EXPECT_TRUE(FindRuntime(rkJava2, {.jdk_required = true}));
 }
 
 }  // namespace
