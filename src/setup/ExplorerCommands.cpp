@@ -1,5 +1,9 @@
 #include "setup/ExplorerCommands.h"
 
+#include <algorithm>
+
+#include "platform/text.h"
+
 #include "setup/SetupTexts.h"
 
 namespace tovik {
@@ -8,6 +12,11 @@ namespace {
 
 // What Explorer replaces with the clicked file or folder, in quotes.
 constexpr char kQuotedPlaceholder[] = "\"%1\"";
+
+// Set in ".class" when setup made the association, so that setup -u takes
+// away only an association it made.
+constexpr char kCreatedByTovik[] = "TovikSetupCreated";
+constexpr char kCompileFolderKey[] = "Folder\\shell\\compile_java";
 
 std::string LaunchCommand(const std::string& windows_directory, const std::string& option) {
   const std::string options = option.empty() ? "" : option + " ";
@@ -20,7 +29,10 @@ std::string ClaimClassFileType() {
   auto registry = NewClassesRootRegistry();
   if (!registry->OpenKey(".class")) return {};
   std::string file_type = registry->ReadDefault();
-  if (file_type.empty()) file_type = kDefaultFileTypeName;
+  if (file_type.empty()) {
+    file_type = kDefaultFileTypeName;
+    registry->WriteValue(kCreatedByTovik, "1");
+  }
   registry->WriteDefault(file_type);
   return file_type;
 }
@@ -40,7 +52,7 @@ void WriteKeyDefault(const std::string& path, const std::string& value) {
 
 void RegisterCompileFolderCommand() {
   auto registry = NewClassesRootRegistry();
-  if (!registry->OpenKey("Folder\\shell\\compile_java")) return;
+  if (!registry->OpenKey(kCompileFolderKey)) return;
   registry->WriteDefault(kCompileFolderName);
   if (registry->OpenKey("\\Folder\\shell\\compile_java\\command")) {
     registry->WriteDefault(std::string("tovikc.exe -p -v ") + kQuotedPlaceholder);
@@ -61,6 +73,14 @@ bool TClassesRootRegistry::OpenKey(const std::string& path) {
 std::string TClassesRootRegistry::ReadDefault() const { return key_->ReadString(""); }
 
 void TClassesRootRegistry::WriteDefault(const std::string& value) { key_->WriteString("", value); }
+
+bool TClassesRootRegistry::ValueExists(const std::string& name) const {
+  return key_->ValueExists(name);
+}
+
+void TClassesRootRegistry::WriteValue(const std::string& name, const std::string& value) {
+  key_->WriteString(name, value);
+}
 
 std::unique_ptr<TClassesRootRegistry> NewClassesRootRegistry() {
   return std::make_unique<TClassesRootRegistry>(CurrentRegistry());
@@ -92,6 +112,37 @@ bool RegisterExplorerCommands(const std::string& windows_directory,
   WriteKeyDefault(file_type + "\\shell\\open\\command", LaunchCommand(windows_directory, ""));
   RegisterCompileFolderCommand();
   return true;
+}
+
+bool UnregisterExplorerCommands(const std::string& windows_directory) {
+  Registry& registry = CurrentRegistry();
+  constexpr RegistryRoot kRoot = RegistryRoot::kClassesRoot;
+  bool removed = registry.DeleteKey(kRoot, kCompileFolderKey);
+  std::string file_type;
+  bool created = false;
+  if (const auto class_key = registry.OpenKey(kRoot, ".class", false)) {
+    file_type = class_key->ReadString("");
+    created = class_key->ValueExists(kCreatedByTovik);
+  }
+  if (file_type.empty()) return removed;
+  if (created) {
+    return registry.DeleteKey(kRoot, file_type) && registry.DeleteKey(kRoot, ".class") && removed;
+  }
+  StringList ours;
+  for (const auto& verb : InstalledVerbs({true, true, true})) {
+    ours.push_back(SpacesToUnderscores(verb.DisplayName));
+    removed = registry.DeleteKey(kRoot, file_type + "\\shell\\" + ours.back()) && removed;
+  }
+  const std::string open = file_type + "\\shell\\open";
+  if (const auto command = registry.OpenKey(kRoot, open + "\\command", false);
+      command && command->ReadString("") == LaunchCommand(windows_directory, "")) {
+    removed = registry.DeleteKey(kRoot, open) && removed;
+  }
+  if (const auto shell = registry.OpenKey(kRoot, file_type + "\\shell", false);
+      shell && std::find(ours.begin(), ours.end(), shell->ReadString("")) != ours.end()) {
+    removed = shell->WriteString("", "") && removed;
+  }
+  return removed;
 }
 
 }  // namespace tovik

@@ -23,6 +23,8 @@ class TClassesRootRegistry {
   // The open key's default value; empty when it has none.
   std::string ReadDefault() const;
   void WriteDefault(const std::string& value);
+  bool ValueExists(const std::string& name) const;
+  void WriteValue(const std::string& name, const std::string& value);
 
  private:
   Registry& registry_;
@@ -41,5 +43,12 @@ bool RegisterVerb(TClassesRootRegistry& registry, const std::string& file_type,
 // written nothing, when ".class" can neither be opened nor created.
 bool RegisterExplorerCommands(const std::string& windows_directory,
                               const TInstalledRuntimes& runtimes);
+
+// Takes back what RegisterExplorerCommands wrote: the launch commands, the
+// open command when it is still the one setup wrote, the default command
+// when it names one of ours, and the folder command. The ".class" file type
+// goes too when setup made it; one that was there before stays. False when
+// a key could not be deleted.
+bool UnregisterExplorerCommands(const std::string& windows_directory);
 
 }  // namespace tovik

@@ -99,6 +99,36 @@ TEST_F(ExplorerCommandsTest, AnExistingAssociationKeepsItsTypeAndGetsOurCommands
   EXPECT_EQ(Default("java_class_file"), std::nullopt);
 }
 
+TEST_F(ExplorerCommandsTest, UnregisteringTakesBackAnAssociationSetupMade) {
+  ASSERT_TRUE(RegisterExplorerCommands(kWindowsDirectory, {true, true, true}));
+  ASSERT_TRUE(UnregisterExplorerCommands(kWindowsDirectory));
+  for (const char* path : {".class", "java_class_file", "java_class_file\\shell", kJava2Key,
+                           kJava11Key, kMicrosoftKey, "java_class_file\\shell\\open\\command",
+                           "Folder\\shell\\compile_java", "Folder\\shell\\compile_java\\command"}) {
+    EXPECT_EQ(Default(path), std::nullopt) << path;
+  }
+  EXPECT_TRUE(UnregisterExplorerCommands(kWindowsDirectory)) << "nothing left to remove";
+}
+
+TEST_F(ExplorerCommandsTest, UnregisteringLeavesAnAssociationThatWasThereBefore) {
+  registry_.SetValue(RegistryRoot::kClassesRoot, ".class", "", "JavaClass");
+  registry_.SetValue(RegistryRoot::kClassesRoot, "JavaClass", "", "Compiled Java");
+  registry_.SetValue(RegistryRoot::kClassesRoot, "JavaClass\\shell\\edit\\command", "",
+                     "edit.exe %1");
+  ASSERT_TRUE(RegisterExplorerCommands(kWindowsDirectory, {true, true, true}));
+  ASSERT_TRUE(UnregisterExplorerCommands(kWindowsDirectory));
+
+  EXPECT_EQ(Default(".class"), "JavaClass");
+  EXPECT_EQ(Default("JavaClass"), "Compiled Java");
+  EXPECT_EQ(Default("JavaClass\\shell"), "");
+  EXPECT_EQ(Default("JavaClass\\shell\\edit\\command"), "edit.exe %1");
+  for (const char* verb : {"launch_with_Java_2_VM", "launch_with_Sun_Java_1.1_VM",
+                           "launch_with_Microsoft_VM", "open"}) {
+    EXPECT_EQ(Default(std::string("JavaClass\\shell\\") + verb), std::nullopt) << verb;
+  }
+  EXPECT_EQ(Default("Folder\\shell\\compile_java"), std::nullopt);
+}
+
 // A registry in which ".class" can neither be opened nor created.
 class NoClassKeyRegistry : public FakeRegistry {
  public:

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "platform/environment.h"
+#include "platform/file_system.h"
 #include "platform/path.h"
 #include "setup/DesktopEntries.h"
 #include "setup/InstallSystem.h"
@@ -39,7 +40,7 @@ void RemoveEmptyDirectories(const fs::path& made) {
 
 }  // namespace
 
-std::string InstallDirectory() { return GetEnv("HOME") + "/.local/bin"; }
+std::string InstallDirectory() { return WindowsDirectory(); }
 
 std::string ExecutableFileName(const std::string& base_name) { return base_name; }
 

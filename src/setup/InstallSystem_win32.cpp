@@ -1,16 +1,12 @@
 #include "platform/dialog.h"
 #include "platform/file_system.h"
-#include "platform/path.h"
 #include "setup/ExplorerCommands.h"
 #include "setup/InstallSystem.h"
 #include "setup/SetupTexts.h"
 
 namespace tovik {
 
-// The system directory is the Windows directory's "system32".
-std::string InstallDirectory() {
-  return ExtractFileDir(ExcludeTrailingDelimiter(SystemDirectory()));
-}
+std::string InstallDirectory() { return WindowsDirectory(); }
 
 std::string ExecutableFileName(const std::string& base_name) { return base_name + ".exe"; }
 
@@ -19,7 +15,7 @@ std::string CopyQuestion(const std::string& directory) { return CopyToWindowsQue
 std::string RegisterQuestion() { return kExplorerQuestion; }
 
 std::string UninstallQuestionFor(const std::string& directory) {
-  return UninstallFilesQuestion(directory);
+  return UninstallExplorerQuestion(directory);
 }
 
 // A message box can always be answered.
@@ -31,8 +27,11 @@ bool RegisterCommands(const std::string& directory, const TInstalledRuntimes& ru
   return false;
 }
 
-// The registry layer cannot delete keys yet, so the commands stay.
-bool UnregisterCommands(const std::string&) { return true; }
+bool UnregisterCommands(const std::string& directory) {
+  if (UnregisterExplorerCommands(directory)) return true;
+  ShowMessageBox(kSetupErrorCaption, kUnregisterFailure);
+  return false;
+}
 
 std::string ClosingMessage(const std::string&) { return kSetupComplete; }
 

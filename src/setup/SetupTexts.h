@@ -58,16 +58,19 @@ inline constexpr char kNobodyToAsk[] =
     "There is no display and no terminal to answer setup's questions on: each question is "
     "answered Cancel or No.";
 
-// setup -u. On Windows it removes the files only: the registry layer
-// cannot delete keys yet.
-inline std::string UninstallFilesQuestion(const std::string& directory) {
-  return "About to remove the Tovik files from " + directory + ". Is this OK?";
+// setup -u.
+inline std::string UninstallExplorerQuestion(const std::string& directory) {
+  return "About to remove the Tovik files from " + directory +
+         " and the Explorer commands setup registered. Is this OK?";
 }
 inline std::string UninstallQuestion(const std::string& directory) {
   return "About to remove the Tovik files from " + directory +
          " and the desktop entries setup wrote. Is this OK?";
 }
 inline constexpr char kUninstallComplete[] = "Tovik has been removed.";
+inline constexpr char kUnregisterFailure[] =
+    "Some of the Explorer commands setup registered under HKEY_CLASSES_ROOT could not be "
+    "removed.";
 inline std::string RemoveFailure(const std::string& target) {
   return "Failure to remove " + target;
 }
