@@ -204,6 +204,20 @@ TEST_F(LaunchFlowTest, AnArchiveWithoutAClassFailsBeforeARuntimeIsChosen) {
   EXPECT_FALSE(java_.Calls.contains("Choose"));
 }
 
+TEST_F(LaunchFlowTest, AnArchiveEntryThatIsNoClassIsRefusedNamingTheArchiveAndEntry) {
+  WriteBytes(Path("app.jar"),
+             ZipBuilder()
+                 .Add("META-INF/MANIFEST.MF", "Main-Class: App\r\n")
+                 .Add("App.class", std::string(1 << 20, '\0'), ZipBuilder::Method::kDeflated)
+                 .Build());
+  try {
+    LaunchWith({"-q", "app.jar"});
+    ADD_FAILURE() << "no error";
+  } catch (const EBadMagicNumber& error) {
+    EXPECT_EQ(error.Message(), "app.jar: entry App.class: Bad magic number.");
+  }
+}
+
 TEST_F(LaunchFlowTest, ASourceFileGoesToTheClassLoaderWithItsRoot) {
   fs::create_directories(Path("src/com/acme"));
   WriteBytes(Path("src/com/acme/App.java"), {'p', 'a', 'c', 'k', 'a', 'g', 'e', ' ', 'c', 'o', 'm',

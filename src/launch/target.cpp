@@ -1,5 +1,7 @@
 #include "launch/target.h"
 
+#include <algorithm>
+
 #include "launch/LaunchTexts.h"
 #include "launch/TovikGlobals.h"
 #include "platform/file_system.h"
@@ -16,12 +18,32 @@ std::unique_ptr<TClassFile> ReadClass(Stream& stream) {
   return std::make_unique<TClassFile>(stream);
 }
 
-std::unique_ptr<TClassFile> ManifestClass(TZipFile& zip) {
+// The class of an archive entry. Its first bytes are looked at before the
+// whole entry is inflated, so that an entry that is no class file is
+// refused at once, however large it says it is.
+std::unique_ptr<TClassFile> ReadClassEntry(TZipFile& zip, std::size_t index,
+                                           const std::string& archive_path) {
+  static constexpr unsigned char kMagic[] = {0xCA, 0xFE, 0xBA, 0xBE};
+  unsigned char magic[4] = {};
+  const auto entry = zip.OpenEntry(index);
+  std::size_t got = 0;
+  for (std::size_t read = 1; got < sizeof magic && read > 0; got += read) {
+    read = entry->Read(magic + got, sizeof magic - got);
+  }
+  if (got < sizeof magic || !std::equal(magic, magic + 4, kMagic)) {
+    throw EBadMagicNumber(archive_path + ": entry " + std::string(zip.Name(index)) +
+                          ": Bad magic number.");
+  }
+  return ReadClass(*zip.ExtractEntry(index));
+}
+
+std::unique_ptr<TClassFile> ManifestClass(TZipFile& zip, const std::string& archive_path) {
   std::string entry = DotsToSlashes(ReadManifestMainClass(zip));
   if (entry.empty()) return nullptr;
   ForceExtension(entry, ".class");
-  auto stream = zip.ExtractByName(entry);
-  return stream ? ReadClass(*stream) : nullptr;
+  const std::ptrdiff_t index = zip.IndexOf(entry);
+  if (index < 0) return nullptr;
+  return ReadClassEntry(zip, static_cast<std::size_t>(index), archive_path);
 }
 
 std::unique_ptr<TClassFile> ClassNamedLikeArchive(TZipFile& zip, const std::string& archive_path) {
@@ -31,7 +53,9 @@ std::unique_ptr<TClassFile> ClassNamedLikeArchive(TZipFile& zip, const std::stri
     const std::string_view entry = zip.Name(index);
     if (!entry.ends_with(".class")) continue;
     const std::string path = ToBackslashes(entry.substr(0, entry.size() - 6));
-    if (LowerCase(ExtractFileName(path)) == wanted) return ReadClass(*zip.ExtractEntry(index));
+    if (LowerCase(ExtractFileName(path)) == wanted) {
+      return ReadClassEntry(zip, index, archive_path);
+    }
   }
   return nullptr;
 }
@@ -40,7 +64,7 @@ std::unique_ptr<TClassFile> ClassNamedLikeArchive(TZipFile& zip, const std::stri
 
 std::unique_ptr<TClassFile> FindClassInArchive(const std::string& archive_path) {
   TZipFile zip(archive_path);
-  if (auto found = ManifestClass(zip)) return found;
+  if (auto found = ManifestClass(zip, archive_path)) return found;
   return ClassNamedLikeArchive(zip, archive_path);
 }
 
