@@ -5,9 +5,9 @@
 #   bomb.jar           the entry is bomb.class, the class named like the archive
 #   understated.jar    understated.class, its record stating 1 KiB
 #   largest.jar        largest.class of 2 GiB - 1 bytes, the largest class a VM
-#                      accepts: the reader inflates it all before the class
-#                      reader sees it is no class (TOVIK_BOMBS_LARGEST=1 only,
-#                      since it takes 2 GiB of memory)
+#                      accepts; the launcher sees from its first bytes that it
+#                      is no class (TOVIK_BOMBS_LARGEST=1 only, since it takes
+#                      a while to write)
 #
 # TOVIK_BENCH_BUILD_DIR  build directory (default: build-bench in the repo)
 set -euo pipefail
