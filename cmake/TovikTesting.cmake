@@ -7,9 +7,42 @@ if(BUILD_TESTING)
   include(GoogleTest)
 endif()
 
+# Where the Windows test programs keep their Wine state, and the build as a
+# Windows program sees it (Wine's drive Z: is the root of the host).
+set(TOVIK_WINE_ENVIRONMENT
+    "WINEDEBUG=-all" "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
+    "TOVIK_BUILD_DIR=Z:${CMAKE_BINARY_DIR}")
+
+# Tests that still assert the POSIX result where Windows gives another by
+# design (paths built with '/', exit status -1, a '/' word being an option),
+# or that find a fault of the Windows build not mended yet (a release file
+# written with CRLF line ends): under Wine they are left out until they pass
+# there.
+set(TOVIK_WINE_PENDING_launch_test
+    "Cases/ParseLaunchArgumentsTest.SplitsOptionsTargetAndProgramArguments/18"
+    "EnsureTrailingBackslashTest.AppendsTheDelimiterOnce"
+    "ExitProgramTest.ExitsWithTheCodeAndPromptsOnlyWithAConsole"
+    "LaunchFlowTest.AClassFileRunsItsMainFromItsPackageRoot"
+    "LaunchFlowTest.ASourceFileGoesToTheClassLoaderWithItsRoot")
+set(TOVIK_WINE_PENDING_compile_test
+    "CompileFlowTest.TheJDKCompilerGetsTheOptionsAndTheQueueOnAVMForTheJDK")
+set(TOVIK_WINE_PENDING_jpython_test
+    "FindJPythonHomeTest.ArchivePrefersTheOldNameAndFallsBackToIt"
+    "JPythonFlowTest.AScriptRunsInTheInterpreterWithTheHomeAndItsDirectory")
+set(TOVIK_WINE_PENDING_runtime_test
+    "VMOptionsTest.ClassPathOptionsAddTheirListAfterOneSeparatingCharacter"
+    "ClassPathTest.*" "Cases/ClassRootTest.*"
+    "ReleaseFileTest.ReadsTheImplementorAndTheVersionWithoutQuotes")
+
+# Tests that need a process each (a VM, once created, stays for the
+# process): under Wine they are run one by one, the rest of their program in
+# one process.
+set(TOVIK_WINE_OWN_PROCESS_runtime_test "JavaRuntimeTest.*")
+
 # tovik_add_test(NAME SOURCES file... LIBS lib...)
-# One GoogleTest executable; its tests are registered with CTest in the
-# native build (the cross build only compiles them).
+# One GoogleTest executable. The native build registers each of its tests
+# with CTest; the cross build registers the whole program, run under Wine
+# (the toolchain's emulator), with the label wine-unit.
 function(tovik_add_test name)
   if(NOT BUILD_TESTING)
     return()
@@ -21,5 +54,19 @@ function(tovik_add_test name)
   if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "TOVIK_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  elseif(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(own_process ${TOVIK_WINE_OWN_PROCESS_${name}})
+    set(left_out ${TOVIK_WINE_PENDING_${name}} ${own_process})
+    list(JOIN left_out ":" left_out)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_filter=-${left_out})
+    set_tests_properties(${name} PROPERTIES LABELS wine-unit
+                         ENVIRONMENT "${TOVIK_WINE_ENVIRONMENT}")
+    if(own_process)
+      # Listed when CTest runs, under the Wine prefix of CTest's environment
+      # (scripts/windows-check sets it to the one the other tests use).
+      gtest_discover_tests(${name} TEST_FILTER ${own_process} DISCOVERY_MODE PRE_TEST
+                           DISCOVERY_TIMEOUT 60 PROPERTIES LABELS wine-unit
+                           ENVIRONMENT "TOVIK_BUILD_DIR=Z:${CMAKE_BINARY_DIR}")
+    endif()
   endif()
 endfunction()

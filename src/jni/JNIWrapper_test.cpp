@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "platform/path.h"
 #include "runtime/JavaRuntime.h"
 #include "testing/JavaTestClasses.h"
 
@@ -112,7 +113,10 @@ TEST_F(RecordingEnvTest, AFailedLookupClearsThePendingExceptionBeforeRaising) {
 // Classes, objects and calls on the machine's own Java (one VM per process).
 class JavaWrapperTest : public testing::Test {
  protected:
-  void SetUp() override { UseJavaTestClasses(); }
+  void SetUp() override {
+    if (kNativeStyle == PathStyle::kWindows) GTEST_SKIP() << kNoJavaUnderWine;
+    UseJavaTestClasses();
+  }
 };
 
 TEST_F(JavaWrapperTest, ClassesAreFoundByDottedOrSlashedNames) {

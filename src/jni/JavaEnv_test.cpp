@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "runtime/JavaRuntime.h"
 #include "testing/JavaTestClasses.h"
 
@@ -13,7 +14,10 @@ namespace {
 // These run Java on the machine's own runtime, in one VM per process.
 class JavaEnvTest : public testing::Test {
  protected:
-  void SetUp() override { UseJavaTestClasses(); }
+  void SetUp() override {
+    if (kNativeStyle == PathStyle::kWindows) GTEST_SKIP() << kNoJavaUnderWine;
+    UseJavaTestClasses();
+  }
   TJavaRuntime& Runtime() { return TJavaRuntime::GetDefault(); }
 };
 
@@ -85,6 +89,7 @@ TEST_F(JavaEnvTest, TheFirstThreadRunsJavaAndSurvivesAStackOverflow) {
 }
 
 TEST(JavaVMWaitTest, WaitForVMReturnsOnceTheLastNonDaemonThreadHasEnded) {
+  if (kNativeStyle == PathStyle::kWindows) GTEST_SKIP() << kNoJavaUnderWine;
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, without a VM
   EXPECT_EXIT(
       {

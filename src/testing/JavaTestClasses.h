@@ -14,6 +14,11 @@ namespace tovik {
 // is created (the first Java call). Returns the directory; raises when javac fails.
 const std::string& UseJavaTestClasses();
 
+// Why the tests that run Java skip in the Windows build: it runs under Wine,
+// whose prefix holds no Java runtime.
+inline constexpr char kNoJavaUnderWine[] =
+    "runs Java on the machine's own runtime; the Windows build's Wine has none";
+
 // The text of a Java string.
 std::string JavaText(jobject string);
 

@@ -1,0 +1,134 @@
+# Sourced by the Wine end-to-end suites: runs the Windows programs of the
+# cross build as a user would, compares their exact output and exit code,
+# and on a failure prints what the stand-in VM recorded.
+set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/require.sh"
+require wine wine iconv libc-bin
+
+build=$(cd "$1" && pwd)
+bin=$build/bin
+fakevm=$build/tests/fixtures/fakevm
+export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+record=$work/record.txt
+export TOVIK_FAKEVM_RECORD="Z:${record//\//\\}"
+passed=0
+failed=0
+
+# The path as a Windows program sees it (Wine's drive Z: is the host's root).
+win() { printf 'Z:%s' "${1//\//\\}"; }
+# A value as a .reg file writes it: backslashes doubled.
+regtext() { printf '%s' "${1//\\/\\\\}"; }
+
+# Replaces the runtime keys of the registry with the .reg lines on standard
+# input (a UTF-16 file, so that any name survives), through Wine's reg.
+registry() {
+  {
+    printf 'Windows Registry Editor Version 5.00\n\n'
+    printf '[-HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft]\n\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\IBM]\n\n'
+    cat
+  } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16 >"$work/state.reg"
+  wine reg import "$(win "$work/state.reg")" >/dev/null 2>&1 ||
+    { echo "reg import failed" >&2; exit 1; }
+}
+
+# An Xvfb display for the message boxes, ended with the suite. Screenshots
+# of the boxes are kept in BUILD_DIR/tests/wine/screenshots. Wine's desktop
+# belongs to the session of its wineserver, which a program without a display
+# may have started: the suite waits for that session to end, so that its
+# own programs start one on this display.
+start_display() {
+  require Xvfb xvfb xdotool xdotool import imagemagick wineserver wine
+  wineserver -w
+  screenshots=$build/tests/wine/screenshots
+  mkdir -p "$screenshots"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb; rm -rf "$work"' EXIT
+  until [ -s "$work/display" ]; do sleep 0.1; done
+  export DISPLAY=:$(cat "$work/display")
+  wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /d user32.MessageBoxW /f \
+    >/dev/null 2>&1
+}
+
+# run_windowed NAME CAPTION DIR PROGRAM ARGS...: runs a windowed program
+# with Wine's trace of MessageBoxW; each box of that caption is kept as a
+# screenshot and answered with Return. Sets $boxes to one "caption: text"
+# line per box (the text as the trace escapes it) and $code.
+run_windowed() {
+  local name=$1 caption=$2 dir=$3 program=$4
+  shift 4
+  (cd "$dir" && WINEDEBUG=-all,+relay exec wine "$bin/$program" "$@" </dev/null \
+    >"$work/stdout" 2>"$work/relay") &
+  local pid=$! shown=0 window
+  while kill -0 $pid 2>/dev/null; do
+    window=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -1)
+    if [ -n "$window" ]; then
+      shown=$((shown + 1))
+      sleep 0.5  # mapped is not yet painted
+      import -window root "$screenshots/$name-$shown.png"
+      xdotool windowfocus --sync "$window" key Return 2>/dev/null
+      while xdotool getwindowname "$window" >/dev/null 2>&1; do sleep 0.1; done
+    fi
+    sleep 0.1
+  done
+  wait $pid
+  code=$?
+  boxes=$(sed -n 's/^.*Call user32\.MessageBoxW([0-9a-f]*,[0-9a-f]* L"\(.*\)",[0-9a-f]* L"\(.*\)",[0-9a-f]*) ret=.*$/\2: \1/p' \
+    "$work/relay")
+}
+expect_boxes() {
+  [ "$boxes" = "$1" ] || fail "  message boxes:" "$boxes" "  expected:" "$1"
+}
+
+case_name=
+case_failed=0
+case_start() {
+  case_name=$1
+  case_failed=0
+  rm -f "$record"
+}
+
+# run DIR PROGRAM ARGS...: runs the program in DIR with no input; sets
+# $output (line ends as Unix ones) and $code.
+run() {
+  local dir=$1 program=$2
+  shift 2
+  (cd "$dir" && wine "$bin/$program" "$@" </dev/null >"$work/stdout" 2>"$work/stderr")
+  code=$?
+  output=$(tr -d '\r' <"$work/stdout")
+}
+
+fail() {
+  [ "$case_failed" -eq 0 ] && echo "FAILED: $case_name" >&2
+  case_failed=1
+  printf '%s\n' "$@" >&2
+}
+
+expect_code() {
+  [ "$code" -eq "$1" ] || fail "  exit code $code, expected $1"
+}
+expect_output() {
+  [ "$output" = "$1" ] ||
+    fail "  output:" "$output" "  expected:" "$1" "  standard error:" "$(cat "$work/stderr")"
+}
+expect_record() {
+  local recorded
+  recorded=$(tr -d '\r' <"$record" 2>/dev/null)
+  [ "$recorded" = "$1" ] || fail "  the stand-in VM recorded:" "$recorded" "  expected:" "$1"
+}
+
+case_end() {
+  if [ "$case_failed" -eq 0 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    [ -f "$record" ] && fail "  (record)" "$(cat "$record")"
+  fi
+}
+
+summary() {
+  echo "$(basename "$0"): $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
