@@ -11,6 +11,7 @@
 #include "platform/path.h"
 #include "platform/registry.h"
 #include "runtime/NativeDiscovery.h"
+#include "runtime/ReleaseFile.h"
 
 namespace tovik {
 
@@ -145,22 +146,6 @@ std::optional<TRuntimeLocation> ModernHome(const std::string& home, const std::s
   return std::nullopt;
 }
 
-// The numbers in a version key's name, for the newest-first order: "17.0.15"
-// gives 17 0 15, "1.8.0_402" 1 8 0 402, "zulu-21" 21.
-std::vector<int> NumbersIn(const std::string& name) {
-  std::vector<int> numbers;
-  int number = -1;
-  for (const char c : name + ' ') {
-    if (c >= '0' && c <= '9') {
-      number = std::max(number, 0) * 10 + (c - '0');
-    } else if (number >= 0) {
-      numbers.push_back(number);
-      number = -1;
-    }
-  }
-  return numbers;
-}
-
 // Where the Java of today's Windows is registered under HKEY_LOCAL_MACHINE:
 // one key per version (or build name) below each parent, the home in the
 // value named, below the version key's subpath.
@@ -187,10 +172,12 @@ std::optional<TRuntimeLocation> ProbeModernRow(const TModernRow& row,
   const auto parent = OpenMachineKey(row.parent);
   if (!parent) return std::nullopt;
   StringList versions = parent->SubkeyNames();
-  std::stable_sort(versions.begin(), versions.end(),
-                   [](const auto& a, const auto& b) { return NumbersIn(a) > NumbersIn(b); });
+  std::stable_sort(versions.begin(), versions.end(), [](const auto& a, const auto& b) {
+    return VersionNumbers(a) > VersionNumbers(b);
+  });
   for (const auto& version : versions) {
-    if (const auto numbers = NumbersIn(version); !numbers.empty() && numbers <= kLastSeedVersion) {
+    if (const auto numbers = VersionNumbers(version);
+        !numbers.empty() && numbers <= kLastSeedVersion) {
       continue;
     }
     const auto key =
