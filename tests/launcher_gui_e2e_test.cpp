@@ -136,21 +136,25 @@ TEST_P(WindowedMessageTest, EveryMessageIsOneBoxAndNothingReachesStandardOutput)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowedMessageTest,
-    ::testing::Values(
-        WindowedCase{"neither",
-                     {"Tool.class"},
-                     1,
-                     "Class Tool is not an applet and has no\n"
-                     "public static void main(String[] args) method defined.\n"},
-        WindowedCase{"missing", {"com.acme.Missing"}, 1, "Class com.acme.Missing not found.\n"},
-        WindowedCase{"archive",
-                     {"empty.jar"},
-                     1,
-                     "Cannot find any class named empty\nin archive file: empty.jar\n"},
-        WindowedCase{"bad_class",
-                     {"Empty.class"},
-                     1,
-                     "Unexpected Error Occurred\npremature end of file reached\n"}),
+    ::testing::Values(WindowedCase{"neither",
+                                   {"Tool.class"},
+                                   1,
+                                   "Class Tool is not an applet and has no\n"
+                                   "public static void main(String[] args) method defined.\n"},
+                      WindowedCase{"missing",
+                                   {"com.acme.Missing"},
+                                   1,
+                                   "Class com.acme.Missing not found.\n"
+                                   "java.lang.NoClassDefFoundError: com/acme/Missing\n"},
+                      WindowedCase{
+                          "archive",
+                          {"empty.jar"},
+                          1,
+                          "Cannot find any class named empty\nin archive file: empty.jar\n"},
+                      WindowedCase{"bad_class",
+                                   {"Empty.class"},
+                                   1,
+                                   "Unexpected Error Occurred\npremature end of file reached\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(WindowedLauncherDialogTest, AFailureIsShownInADialogWithTheLaunchersCaption) {

@@ -206,7 +206,8 @@ TEST_F(LauncherArchiveTest, UpperCaseExtensionIsAClassName) {
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[3], "Could not find file APP.JAR");
   EXPECT_EQ(lines[4], "will attempt to launch class APP.JAR");
-  EXPECT_EQ(lines.back(), "Class APP.JAR not found.");
+  EXPECT_EQ(lines[lines.size() - 2], "Class APP.JAR not found.");
+  EXPECT_EQ(lines.back(), "java.lang.NoClassDefFoundError: APP/JAR");
 }
 
 struct ExitCase {
@@ -283,7 +284,42 @@ TEST_F(LauncherRunTest, ClassWhoseSuperclassIsMissingIsReportedWithItsFile) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out,
             "Class Child\nin file Child.class cannot be loaded.\n"
-            "Probably a superclass or interface cannot be found.\n");
+            "Probably a superclass or interface cannot be found.\n"
+            "java.lang.NoClassDefFoundError: Base\n");
+}
+
+// The home of a JDK newer than the one the launcher runs on, or empty.
+std::string NewerJDK() {
+  std::error_code error;
+  for (const auto& home : fs::directory_iterator("/usr/lib/jvm", error)) {
+    std::ifstream release(home.path() / "release");
+    std::string line;
+    while (std::getline(release, line)) {
+      if (line.starts_with("JAVA_VERSION=\"") && std::stoi(line.substr(14)) > 17 &&
+          fs::exists(home.path() / "bin" / "javac")) {
+        return home.path().string();
+      }
+    }
+  }
+  return {};
+}
+
+TEST_F(LauncherRunTest, AClassForANewerJavaIsReportedWithTheVMsReason) {
+  const std::string newer = NewerJDK();
+  if (newer.empty()) GTEST_SKIP() << "needs a second JDK, newer than 17, in /usr/lib/jvm";
+  ws_.Write("Hello.java", kHello);
+  const ProcessResult compiled =
+      RunProcess(newer + "/bin/javac", {"-d", ws_.Path("newer"), ws_.Path("Hello.java")});
+  ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
+  const ProcessResult result = Tovik({"-q", "newer/Hello.class"});
+  EXPECT_EQ(result.exit_code, 1);
+  const auto lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 4u) << result.out;
+  EXPECT_EQ(lines[1], "in file newer/Hello.class cannot be loaded.");
+  EXPECT_TRUE(
+      lines[3].starts_with("java.lang.UnsupportedClassVersionError: Hello has been "
+                           "compiled by a more recent version of the Java Runtime"))
+      << lines[3];
 }
 
 TEST_F(LauncherRunTest, FileThatIsNotAClassFileIsAnError) {

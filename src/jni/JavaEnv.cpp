@@ -28,6 +28,33 @@ bool PendingExceptionIs(JNIEnv* env, const char* class_name) {
   return is_instance;
 }
 
+// The pending throwable as its toString() gives it ("class: message"), and
+// none pending after; empty when nothing was pending or it cannot be told.
+std::string TakePendingDescription(JNIEnv* env) {
+  const jthrowable pending = jni::ExceptionOccurred(env);
+  if (pending == nullptr) return {};
+  jni::ExceptionClear(env);
+  std::string text;
+  const jclass throwable = jni::FindClass(env, "java/lang/Throwable");
+  const jmethodID to_string =
+      throwable == nullptr ? nullptr
+                           : jni::GetMethodID(env, throwable, "toString", "()Ljava/lang/String;");
+  const auto description =
+      to_string == nullptr
+          ? nullptr
+          : static_cast<jstring>(jni::CallObjectMethodA.Virtual(env, pending, to_string, nullptr));
+  if (description != nullptr) {
+    const char* chars = jni::GetStringUTFChars(env, description, nullptr);
+    if (chars != nullptr) text = chars;
+    if (chars != nullptr) jni::ReleaseStringUTFChars(env, description, chars);
+    jni::DeleteLocalRef(env, description);
+  }
+  jni::ExceptionClear(env);
+  if (throwable != nullptr) jni::DeleteLocalRef(env, throwable);
+  jni::DeleteLocalRef(env, pending);
+  return text;
+}
+
 }  // namespace
 
 void TJavaVM::DestroyVM() {
@@ -49,9 +76,11 @@ bool TJavaVM::CallMain(const std::string& class_name, const StringList& args) {
     // Finding the class initialises it: a static initializer that threw is
     // the program's own failure, not a missing class.
     const bool initializer_threw = PendingExceptionIs(env, "java/lang/ExceptionInInitializerError");
-    ClearPendingException(env, initializer_threw);
-    if (initializer_threw) return false;
-    throw EJavaClassNotFound("Could not find class " + class_name);
+    if (initializer_threw) {
+      ClearPendingException(env, true);
+      return false;
+    }
+    throw EJavaClassNotFound("Could not find class " + class_name, TakePendingDescription(env));
   }
   const jmethodID main = jni::GetStaticMethodID(env, main_class, "main", kMainDescriptor);
   if (main == nullptr) {

@@ -15,7 +15,16 @@ class EJvmException : public Exception {
   using Exception::Exception;
 };
 class EJavaClassNotFound : public EJvmException {
+ public:
   using EJvmException::EJvmException;
+  // reason: what the VM said ("java.lang.UnsupportedClassVersionError: ..."),
+  // or empty.
+  EJavaClassNotFound(std::string message, std::string reason)
+      : EJvmException(std::move(message)), reason_(std::move(reason)) {}
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 class EJavaMethodNotFound : public EJvmException {
   using EJvmException::EJvmException;

@@ -101,8 +101,10 @@ int RunMainOrApplet(TJavaHost& java, const ShowAppletFunction& show_applet,
                     const ResolvedTarget& target, const StringList& program_args, bool report) {
   try {
     return java.RunProgramToEnd(target.main_class, program_args) ? 0 : 1;
-  } catch (const EJavaClassNotFound&) {
-    ReportClassNotLoaded(target.main_class, target.file_name);
+  } catch (const EJavaClassNotFound& error) {
+    // The runtimes the original tools knew are reported as they were.
+    ReportClassNotLoaded(target.main_class, target.file_name,
+                         java.IsModern() ? error.Reason() : std::string());
     return 1;
   } catch (const EJavaMethodNotFound&) {
     return RunAppletOrFail(java, show_applet, target.main_class, report);

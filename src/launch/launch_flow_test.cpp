@@ -177,6 +177,15 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     NeitherAppletNorMain("app.App")}));
 
+TEST_F(LaunchFlowTest, OnARuntimeOfTodayTheVMsReasonFollowsTheNotLoadedReport) {
+  java_.Modern = true;
+  java_.Runs["app.App"] = Run::kClassNotFound;
+  EXPECT_EQ(LaunchWith({"-q", "app.App"}), 1);
+  StringList expected = ClassNotFound("app.App");
+  expected.push_back("java.lang.NoClassDefFoundError: app.App");
+  EXPECT_EQ(console_.Output, Join(expected, "\n") + "\n");
+}
+
 TEST_F(LaunchFlowTest, AnAppletIsNotTriedAgainAfterItsVMEnded) {
   WriteClass("App.class", "App", false);
   applets_.insert("App");

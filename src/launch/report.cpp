@@ -35,9 +35,12 @@ void ReportLaunch(TJavaHost& java, const std::string& class_name) {
       LaunchReport(SlashesToDots(class_name), VMName(java), java.JavaHome(), java.GetClassPath()));
 }
 
-void ReportClassNotLoaded(const std::string& class_name, const std::string& file_name) {
-  ShowLines(file_name.empty() ? ClassNotFound(SlashesToDots(class_name))
-                              : ClassNotLoaded(class_name, file_name));
+void ReportClassNotLoaded(const std::string& class_name, const std::string& file_name,
+                          const std::string& reason) {
+  StringList lines = file_name.empty() ? ClassNotFound(SlashesToDots(class_name))
+                                       : ClassNotLoaded(class_name, file_name);
+  if (!reason.empty()) lines.push_back(reason);
+  ShowLines(lines);
 }
 
 }  // namespace tovik

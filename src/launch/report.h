@@ -12,7 +12,9 @@ namespace tovik {
 void ReportLaunch(TJavaHost& java, const std::string& class_name);
 
 // The report for a class the VM cannot find or load; file_name is the class
-// file the class came from, or empty when it was launched by name.
-void ReportClassNotLoaded(const std::string& class_name, const std::string& file_name);
+// file the class came from, or empty when it was launched by name. A reason
+// the VM gave follows as a line of its own.
+void ReportClassNotLoaded(const std::string& class_name, const std::string& file_name,
+                          const std::string& reason);
 
 }  // namespace tovik

@@ -14,7 +14,7 @@ namespace {
 // The value of NAME="value" on a line of its own.
 std::string ValueOf(const StringList& lines, const std::string& name) {
   for (std::string line : lines) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.starts_with(name + "=")) continue;
     std::string value = line.substr(name.size() + 1);
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {

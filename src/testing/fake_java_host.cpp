@@ -48,7 +48,8 @@ bool FakeJavaHost::RunMain(const std::string& class_name, const StringList& args
     case Run::kThrows:
       return false;
     case Run::kClassNotFound:
-      throw EJavaClassNotFound("Could not find class " + class_name);
+      throw EJavaClassNotFound("Could not find class " + class_name,
+                               "java.lang.NoClassDefFoundError: " + class_name);
     case Run::kNoMain:
       throw EJavaMethodNotFound("Could not find method main");
   }
