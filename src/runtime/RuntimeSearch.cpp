@@ -163,9 +163,9 @@ constexpr TModernRow kModernRows[] = {
     {"\\SOFTWARE\\Microsoft\\JDK", "\\hotspot\\MSI", "Path"},
     {"\\SOFTWARE\\Azul Systems\\Zulu", "", "InstallationPath"},
 };
-// The seed's rows read the versions up to 1.3 below "Java Runtime
+// The original rows read the versions up to 1.3 below "Java Runtime
 // Environment"; the modern rows take those after.
-const std::vector<int> kLastSeedVersion = {1, 3};
+const std::vector<int> kLastOriginalVersion = {1, 3};
 
 std::optional<TRuntimeLocation> ProbeModernRow(const TModernRow& row,
                                                TSearchPreferences preferences) {
@@ -177,7 +177,7 @@ std::optional<TRuntimeLocation> ProbeModernRow(const TModernRow& row,
   });
   for (const auto& version : versions) {
     if (const auto numbers = VersionNumbers(version);
-        !numbers.empty() && numbers <= kLastSeedVersion) {
+        !numbers.empty() && numbers <= kLastOriginalVersion) {
       continue;
     }
     const auto key =
@@ -191,7 +191,7 @@ std::optional<TRuntimeLocation> ProbeModernRow(const TModernRow& row,
   return std::nullopt;
 }
 
-// The seed's rows, then JAVA_HOME and the modern rows; without a registry
+// The original rows, then JAVA_HOME and the modern rows; without a registry
 // the system's own Java installations.
 std::optional<TRuntimeLocation> FindJava2(TSearchPreferences preferences) {
   if (auto found = ProbeKeys(kJava2Keys, false, preferences)) return found;

@@ -224,10 +224,10 @@ TEST_F(RuntimeSearchTest, ToolsArchiveComesFromTheNewestJDKKeyThatOpens) {
   EXPECT_EQ(JDKToolsArchive(), Path(fs::path("jdk13") / "lib" / "tools.jar"));
 }
 
-// The Java of today's Windows: after the seed's Java 2 rows, JAVA_HOME, then
+// The Java of today's Windows: after the original Java 2 rows, JAVA_HOME, then
 // the modern rows in their order, the newest version first within each, the
 // server VM before the client VM.
-TEST_F(RuntimeSearchTest, ModernRuntimesComeAfterTheSeedRowsInTheirOrder) {
+TEST_F(RuntimeSearchTest, ModernRuntimesComeAfterTheOriginalRowsInTheirOrder) {
   const std::string saved_java_home = GetEnv("JAVA_HOME");
   const auto home = [&](const std::string& name, const char* vm = "server") {
     Touch(fs::path(name) / "bin" / vm / kJvm);
@@ -252,7 +252,7 @@ TEST_F(RuntimeSearchTest, ModernRuntimesComeAfterTheSeedRowsInTheirOrder) {
   for (const auto& row : rows) {
     if (!row.key.empty()) Set(row.key.c_str(), row.value, row.home + PathDelimiter());
   }
-  // The seed's rows come first; a version up to 1.3 belongs to them.
+  // The original rows come first; a version up to 1.3 belongs to them.
   Set(kJre13, "RuntimeLib", Touch(fs::path("jre13") / "bin" / "classic" / kJvm));
   EXPECT_EQ(FindRuntime(rkJava2, {})->JavaHome, Path("jre13"));
   registry_.DeleteKey(RegistryRoot::kLocalMachine, kJre13);

@@ -34,7 +34,7 @@ key() {  # key KEY [NAME VALUE]...: one key and its values, as .reg lines
   printf '\n'
 }
 classic() { win "$work/$1/bin/classic/jvm.dll"; }
-java2_rows() {  # the seed's four Java 2 rows, each naming a tree of its own
+java2_rows() {  # the original four Java 2 rows, each naming a tree of its own
   key "$jre\\1.3" RuntimeLib "$(classic jre13)"
   key "$plugin\\1.3" RuntimeLib "$(classic plugin13)"
   key "$jre\\1.2" RuntimeLib "$(classic jre12)"
@@ -98,7 +98,7 @@ expect_code 0
 expect_output "$(launched "Sun java 1.1 VM" "$(win "$work/onpath")" "$(win "$work/onpath/bin")")"
 case_end
 
-# The Java of today's Windows after the seed's rows: the newest version below
+# The Java of today's Windows after the original rows: the newest version below
 # JavaSoft\JDK, its server VM, named by its release file; a modular runtime
 # (lib\modules) adds no archives of its lib directory.
 for version in 11.0.2 17.0.9; do
