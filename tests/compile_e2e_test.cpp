@@ -7,6 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <thread>
 #include <tuple>
 
 #include "support/java_workspace.h"
@@ -224,13 +227,14 @@ TEST_F(StandInCompileTest,
        TheEngineGetsOptionsClassPathEngineOptionsAndSourcesAndGivesTheExitCode) {
   Source("src/A.java", "");
   Source("src/B.java", "");
-  const ProcessResult result =
-      Tovikc({"+E", "-O", "-d", "out", "/G", "-classpath", "lib", "src", "+Pall", "-Xdepend"},
-             EngineEnv("2"));
+  const ProcessResult result = Tovikc({"+E", "-O", "-d", "out", "/G", "-classpath", "lib", "src",
+                                       "+Pall", "-Xdepend", "-encoding", "Latin1", "--release=8"},
+                                      EngineEnv("2"));
   EXPECT_EQ(result.exit_code, 2) << result.err;
-  EXPECT_EQ(Body(result), Concat({{"Compiling 2 file(s)"}, EngineBody(11)}));
+  EXPECT_EQ(Body(result), Concat({{"Compiling 2 file(s)"}, EngineBody(14)}));
   EXPECT_EQ(EngineVector(),
-            (Texts{Program(), "-O", "-d", ws_.Path("out") + "/", "-g", "-xdepend", "-classpath",
+            (Texts{Program(), "-O", "-d", ws_.Path("out") + "/", "-G", "-Xdepend", "-encoding",
+                   "Latin1", "--release=8", "-classpath",
                    ws_.Path("src") + ":" + ws_.Path() + ":" + ws_.Path("lib"), "+E", "+Pall",
                    ws_.Path("src/A.java"), ws_.Path("src/B.java"), "(end)"}));
   EXPECT_FALSE(fs::exists(vm_record_));
@@ -265,7 +269,7 @@ struct ArgumentCase {
   const char* what;
   Texts args;
   Texts sources;  // relative to the workspace, as queued
-  Texts body;     // the output after the banner when nothing is compiled
+  Texts body;     // the output after the banner before anything is compiled
   int exit_code;
 };
 
@@ -294,7 +298,8 @@ TEST_P(ArgumentTest, FileArgumentsQueueTheirSources) {
   EXPECT_EQ(EngineSources(), sources);
   const int count = static_cast<int>(c.sources.size());
   EXPECT_EQ(Body(result), count == 0 ? c.body
-                                     : Concat({{"Compiling " + std::to_string(count) + " file(s)"},
+                                     : Concat({c.body,
+                                               {"Compiling " + std::to_string(count) + " file(s)"},
                                                EngineBody(count + 2)}));
 }
 
@@ -314,11 +319,18 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             {"No file found matching nothing/*.java", "No file found matching src/*.jav?.java"},
             1},
-        ArgumentCase{"names with and without the extension, twice, and a missing one",
-                     {"src/B", "src/A.java", "src/Missing", "src/A", "src/B."},
-                     {"src/A.java", "src/B.java"},
+        ArgumentCase{
+            "names with and without the extension, twice, and missing ones",
+            {"src/B", "src/A.java", "src/Missing", "src/A", "src/B.", "Gone.java"},
+            {"src/A.java", "src/B.java"},
+            {"tovikc: file not found: Gone.java", "tovikc: file not found: src/Missing.java"},
+            1},
+        ArgumentCase{"only a missing one",
+                     {"nonexist.java"},
                      {},
-                     0},
+                     {"tovikc: file not found: nonexist.java"},
+                     1},
+
         ArgumentCase{"a full path is a file argument", {"@src/sub"}, {"src/sub/C.java"}, {}, 0},
         ArgumentCase{"a directory without sources", {"empty"}, {}, {}, 1},
         ArgumentCase{"hidden files are never found",
@@ -326,6 +338,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {"No file found matching src/.Hid*.java"},
                      1}));
+
+// javac's argument files: options and file arguments, read in place.
+TEST_F(StandInCompileTest, AnArgumentFileHoldsOptionsAndFileArguments) {
+  Source("src/A.java", "");
+  Source("src/sub/C.java", "");
+  ws_.Write("args.txt", "# the sources\n-encoding 'UTF-8'\nsrc/A.java \"src/sub\"\n");
+  const ProcessResult result = Tovikc({"@args.txt", "-g", "@missing.txt"}, EngineEnv());
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_EQ(Body(result), Concat({{"tovikc: file not found: missing.txt", "Compiling 2 file(s)"},
+                                  EngineBody(7)}));
+  EXPECT_EQ(EngineVector(), (Texts{Program(), "-encoding", "UTF-8", "-g", "-classpath",
+                                   ws_.Path("src/sub") + ":" + ws_.Path("src") + ":" + ws_.Path(),
+                                   ws_.Path("src/A.java"), ws_.Path("src/sub/C.java"), "(end)"}));
+}
 
 TEST_F(StandInCompileTest, MisplacedSourcesAreWarnedAboutAndLeftOut) {
   Source("src/x/Foo.java", "a.b");
@@ -346,7 +372,8 @@ TEST_F(StandInCompileTest, MisplacedSourcesAreWarnedAboutAndLeftOut) {
 }
 
 // What the VM of the JDK route is started with and what the compiler gets:
-// the heap limits, the "-J" options, no class path option.
+// the heap limits, the "-J" options (in the forms a runtime of today takes,
+// as the runtime layer gives them), no class path option.
 TEST_F(StandInCompileTest, TheJdkRouteGivesTheVmItsOptionsAndTheCompilerTheSources) {
   Source("src/A.java", "");
   for (const auto& [what, args, env] : {
@@ -363,8 +390,8 @@ TEST_F(StandInCompileTest, TheJdkRouteGivesTheVmItsOptionsAndTheCompilerTheSourc
     EXPECT_EQ(ReadLines(vm_record_),
               (Texts{"version 0x00010002",
                      "option -Djava.class.path=" + ws_.Path("src") + ":" + ws_.Path(),
-                     "option -Dp=Q", "option -Xms16777216", "option -Xmx67108864",
-                     "ignoreUnrecognized 1", "main sun/tools/javac/Main", "arg [-O]",
+                     "option -Dp=Q", "option -Xms16777216", "option -Xmx64m",
+                     "ignoreUnrecognized 0", "main sun/tools/javac/Main", "arg [-O]",
                      "arg [" + ws_.Path("src/A.java") + "]", "destroy"}))
         << what;
     EXPECT_FALSE(fs::exists(engine_record_)) << what;
@@ -416,6 +443,314 @@ TEST_F(CompileTest, WithoutFileArgumentsTheUsageIsShown) {
                "The most typical usage might be the line:  tovikc .", "",
                "Requires the Sun JDK 1.1 or higher or the Jikes engine for correct operation."}));
   }
+}
+
+// javac's options on the machine's JDK, each as javac itself takes it.
+struct OptionCase {
+  const char* what;
+  Texts args;       // the options, before the source directory
+  int exit_code;    // tovikc's
+  const char* err;  // a text on standard error, or empty for none at all
+  const char* out;  // what the compiled program prints, or empty when not run
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.what; }
+
+class JdkOptionTest : public CompileTest, public testing::WithParamInterface<OptionCase> {};
+
+TEST_P(JdkOptionTest, ReachesTheCompilerAsWritten) {
+  const OptionCase& c = GetParam();
+  // "é" in UTF-8, and a redundant cast; String.indent is of Java 12.
+  ws_.Write("src/Prog.java",
+            "public class Prog {\n"
+            "  public static void main(String[] args) {\n"
+            "    String e = (String) \"\u00e9\";\n"
+            "    System.out.println((int) e.charAt(0) + \" \" + e.length());\n"
+            "    if (args.length > 0) System.out.println(\"x\".indent(1));\n"
+            "    dep.Helper.help();\n"
+            "  }\n"
+            "}\n");
+  ws_.Write("libsrc/dep/Helper.java",
+            "package dep;\npublic class Helper { public static void help() {} }\n");
+  ws_.Compile({"libsrc/dep/Helper.java"}, "lib");
+  Texts args = c.args;
+  if (std::find(args.begin(), args.end(), "-cp") == args.end())
+    args.insert(args.end(), {"-cp", "lib"});
+  args.push_back("src");
+  // A locale whose encoding is ASCII: only -encoding makes "é" readable.
+  const ProcessResult result = Tovikc(args, {{"LANG", "C"}, {"LC_ALL", "C"}});
+  EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
+  if (std::string(c.err).empty()) {
+    EXPECT_EQ(result.err, "");
+  } else {
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+  }
+  if (std::string(c.out).empty()) return;
+  const bool out_dir = std::find(args.begin(), args.end(), "-d") != args.end();
+  EXPECT_EQ(fs::exists(ws_.Path("src/Prog.class")), !out_dir);
+  const std::string classes = ws_.Path(out_dir ? "out" : "src") + ":" + ws_.Path("lib");
+  const ProcessResult run = RunProcess("/usr/bin/java", {"-cp", classes, "Prog"});
+  EXPECT_EQ(run.out, c.out) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jdk17, JdkOptionTest,
+    testing::Values(
+        OptionCase{
+            "-encoding UTF-8 reads the non-ASCII text", {"-encoding", "UTF-8"}, 0, "", "233 1\n"},
+        OptionCase{
+            "without -encoding the ASCII locale cannot read it", {}, 1, "unmappable character", ""},
+        OptionCase{"-encoding ISO-8859-1 reads two characters",
+                   {"-encoding", "ISO-8859-1"},
+                   0,
+                   "",
+                   "195 2\n"},
+        OptionCase{"-Xlint:all warns",
+                   {"-encoding", "UTF-8", "-Xlint:all"},
+                   0,
+                   "warning: [cast] redundant cast to String",
+                   "233 1\n"},
+        OptionCase{"--release 11 rejects an API of Java 12",
+                   {"-encoding", "UTF-8", "--release", "11"},
+                   1,
+                   "error: cannot find symbol\n    if (args.length > 0) "
+                   "System.out.println(\"x\".indent(1));",
+                   ""},
+        OptionCase{"--release=11 as one word",
+                   {"--release=11", "-encoding", "UTF-8"},
+                   1,
+                   "error: cannot find symbol",
+                   ""},
+        OptionCase{
+            "--release 17 accepts it", {"--release", "17", "-encoding", "UTF-8"}, 0, "", "233 1\n"},
+        OptionCase{"-d and -cp with their values",
+                   {"-encoding", "UTF-8", "-d", "out", "-cp", "lib"},
+                   0,
+                   "",
+                   "233 1\n"},
+        OptionCase{"an option javac does not know keeps its case",
+                   {"-XLINT"},
+                   2,
+                   "error: invalid flag: -XLINT",
+                   ""}));
+
+// The sources of the tree that a change breaks are compiled too: a tree of
+// 31 sources in five packages, each change compared with a clean full javac
+// of the same sources.
+class DependentsTest : public JdkCompileTest {
+ protected:
+  void SetUp() override {
+    ws_.Write("tree/lib/Base.java",
+              "package lib;\npublic class Base {\n"
+              "  public static int base() { return 1; }\n"
+              "  public static String twice(long x) { return \"long\"; }\n}\n");
+    ws_.Write("tree/lib/Consts.java",
+              "package lib;\npublic class Consts {\n  public static final int LIMIT = 10;\n}\n");
+    std::string main =
+        "package app;\npublic class Main {\n  public static void main(String[] a) {\n";
+    for (int i = 0; i < 10; ++i) {
+      std::string value = "\"C" + std::to_string(i) + "\"";
+      if (i % 2 == 0) value += " + lib.Base.base()";
+      if (i == 1) value += " + lib.Base.twice(1)";
+      if (i % 3 == 0) value += " + \" limit \" + lib.Consts.LIMIT";
+      ws_.Write("tree/core/C" + std::to_string(i) + ".java",
+                "package core;\npublic class C" + std::to_string(i) +
+                    " {\n  public static String value() { return " + value + "; }\n}\n");
+      const bool uses_limit = i % 2 == 1;
+      ws_.Write("tree/util/U" + std::to_string(i) + ".java",
+                "package util;\n" +
+                    std::string(uses_limit ? "import static lib.Consts.LIMIT;\n" : "") +
+                    "public class U" + std::to_string(i) +
+                    " {\n  public static String value() { return \"U\" + core.C" +
+                    std::to_string(i) + ".value()" + (uses_limit ? " + LIMIT" : "") + "; }\n}\n");
+      main += "    System.out.println(util.U" + std::to_string(i) + ".value());\n";
+    }
+    for (int i = 0; i < 8; ++i) {
+      ws_.Write("tree/extra/E" + std::to_string(i) + ".java",
+                "package extra;\npublic class E" + std::to_string(i) +
+                    " {\n  public static int value() { return " + std::to_string(i * i) +
+                    "; }\n}\n");
+      main += "    System.out.println(extra.E" + std::to_string(i) + ".value());\n";
+    }
+    ws_.Write("tree/app/Main.java", main + "  }\n}\n");
+    const ProcessResult first = Tovikc({"tree"});
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    ASSERT_EQ(Body(first), Texts{"Compiling 31 file(s)"});
+  }
+  // Replaces the text in the source, saved after every class file.
+  void Edit(const std::string& relative, const std::string& from, const std::string& to) {
+    std::ifstream in(ws_.Path("tree/" + relative));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ws_.Write("tree/" + relative, text);
+  }
+  std::vector<std::string> Sources() const {
+    std::vector<std::string> sources;
+    for (const auto& entry : fs::recursive_directory_iterator(ws_.Path("tree"))) {
+      if (entry.path().extension() == ".java") sources.push_back(entry.path().string());
+    }
+    std::sort(sources.begin(), sources.end());
+    return sources;
+  }
+  // javac of every source of the tree as it is now, into a directory of its
+  // own; then the program's output when it compiled.
+  std::pair<ProcessResult, std::string> FullJavac() const {
+    const std::string classes = ws_.Path("full");
+    fs::remove_all(classes);
+    std::vector<std::string> args = {"-d", classes};
+    for (const auto& source : Sources()) args.push_back(source);
+    const ProcessResult javac = RunProcess("/usr/bin/javac", args);
+    if (javac.exit_code != 0) return {javac, ""};
+    return {javac, Program(classes)};
+  }
+  std::string Program(const std::string& classes) const {
+    const ProcessResult run = RunProcess("/usr/bin/java", {"-cp", classes, "app.Main"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return run.out;
+  }
+  // The compile errors, "path:line: error: message" with the path below the
+  // tree, sorted.
+  Texts Errors(const std::string& err) const {
+    Texts errors;
+    for (const auto& line : Lines(err)) {
+      const auto at = line.find(": error: ");
+      if (at == std::string::npos) continue;
+      std::string path = line.substr(0, line.rfind(':', at - 1));
+      errors.push_back(fs::relative(path, ws_.Path("tree")).string() + line.substr(path.size()));
+    }
+    std::sort(errors.begin(), errors.end());
+    return errors;
+  }
+  // The sources a verbose run queued, below the tree, in order.
+  Texts Queued(const ProcessResult& result) const {
+    Texts queued;
+    for (const auto& line : Body(result)) {
+      if (line.starts_with("Queueing: ")) {
+        queued.push_back(fs::relative(line.substr(10), ws_.Path("tree")).string());
+      }
+    }
+    return queued;
+  }
+  std::map<std::string, fs::file_time_type> ClassAges() const {
+    std::map<std::string, fs::file_time_type> ages;
+    for (const auto& entry : fs::recursive_directory_iterator(ws_.Path("tree"))) {
+      if (entry.path().extension() == ".class")
+        ages[entry.path().string()] = entry.last_write_time();
+    }
+    return ages;
+  }
+  Texts Rewritten(const std::map<std::string, fs::file_time_type>& before) const {
+    Texts rewritten;
+    for (const auto& [path, age] : ClassAges()) {
+      const auto old = before.find(path);
+      if (old == before.end() || old->second != age) {
+        rewritten.push_back(fs::relative(path, ws_.Path("tree")).string());
+      }
+    }
+    return rewritten;
+  }
+};
+
+TEST_F(DependentsTest, ARenamedMethodBreaksItsCallersAsAFullCompileDoes) {
+  Edit("lib/Base.java", "int base()", "int base2()");
+  const ProcessResult result = Tovikc({"tree"});
+  const auto [full, output] = FullJavac();
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_EQ(result.exit_code, full.exit_code) << result.err;
+  EXPECT_EQ(Body(result), (Texts{"Compiling 1 file(s)", "Compiling 6 dependent file(s)"}));
+  const Texts errors = Errors(result.err);
+  EXPECT_EQ(errors.size(), 5u) << result.err;
+  EXPECT_EQ(errors, Errors(full.err));
+  EXPECT_NE(result.err.find("error: cannot find symbol"), std::string::npos) << result.err;
+
+  // It stays broken until the callers are mended.
+  const ProcessResult again = Tovikc({"tree"});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_EQ(Errors(again.err), errors);
+}
+
+TEST_F(DependentsTest, AChangedBodyCompilesThatSourceAlone) {
+  const auto ages = ClassAges();
+  Edit("lib/Base.java", "return 1;", "return 2;");
+  const ProcessResult result = Tovikc({"tree"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Body(result), Texts{"Compiling 1 file(s)"});
+  EXPECT_EQ(Rewritten(ages), Texts{"lib/Base.class"});
+  // The callers were compiled against the same API: they run as a full
+  // compile's do.
+  const auto [full, output] = FullJavac();
+  EXPECT_EQ(Program(ws_.Path("tree")), output);
+  EXPECT_NE(output.find("C02"), std::string::npos) << output;
+}
+
+TEST_F(DependentsTest, AChangedConstantReachesEveryClassThatUsesIt) {
+  const std::string before = Program(ws_.Path("tree"));
+  Edit("lib/Consts.java", "LIMIT = 10", "LIMIT = 20");
+  const ProcessResult result = Tovikc({"-v", "tree"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Queued(result), (Texts{"lib/Consts.java", "core/C0.java", "core/C3.java",
+                                   "core/C6.java", "core/C9.java", "util/U1.java", "util/U3.java",
+                                   "util/U5.java", "util/U7.java", "util/U9.java"}));
+  const auto [full, output] = FullJavac();
+  const std::string after = Program(ws_.Path("tree"));
+  EXPECT_EQ(after, output);
+  EXPECT_NE(after, before);
+  EXPECT_NE(after.find("limit 20"), std::string::npos) << after;
+  EXPECT_EQ(after.find("limit 10"), std::string::npos) << after;
+}
+
+TEST_F(DependentsTest, ANewMethodCompilesOnlyTheUsersOfItsClass) {
+  // An overload that a full compile chooses for C1's call twice(1).
+  Edit("lib/Base.java", "public static int base()",
+       "public static String twice(int x) { return \"int\"; }\n  public static int base()");
+  const auto ages = ClassAges();
+  const ProcessResult result = Tovikc({"-v", "tree"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Queued(result), (Texts{"lib/Base.java", "core/C0.java", "core/C1.java", "core/C2.java",
+                                   "core/C4.java", "core/C6.java", "core/C8.java"}));
+  EXPECT_EQ(Rewritten(ages),
+            (Texts{"core/C0.class", "core/C1.class", "core/C2.class", "core/C4.class",
+                   "core/C6.class", "core/C8.class", "lib/Base.class"}));
+  const auto [full, output] = FullJavac();
+  EXPECT_EQ(Program(ws_.Path("tree")), output);
+  EXPECT_NE(output.find("C1int"), std::string::npos) << output;
+}
+
+TEST_F(DependentsTest, ADeletedClassFileIsCompiledAlone) {
+  fs::remove(ws_.Path("tree/core/C5.class"));
+  const auto ages = ClassAges();
+  const ProcessResult result = Tovikc({"tree"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Body(result), Texts{"Compiling 1 file(s)"});
+  EXPECT_EQ(Rewritten(ages), Texts{"core/C5.class"});
+  const auto [full, output] = FullJavac();
+  EXPECT_EQ(Program(ws_.Path("tree")), output);
+}
+
+TEST_F(DependentsTest, NothingOutOfDateReadsNoClassFile) {
+  const ProcessResult result = Tovikc({"tree"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Body(result), Texts{kUpToDate});
+}
+
+TEST_F(JdkCompileTest, AFileThatIsNotThereIsNamedAndFailsTheRunAfterTheOthers) {
+  WriteTree();
+  const ProcessResult result = Tovikc({"src", "nonexist.java"});
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_EQ(Body(result), (Texts{"tovikc: file not found: nonexist.java", "Compiling 3 file(s)"}));
+  EXPECT_TRUE(fs::exists(ws_.Path("src/a/b/C.class")));
+}
+
+TEST_F(JdkCompileTest, AWalkFollowsALinkToAnAncestorOnce) {
+  WriteTree();
+  fs::create_directory_symlink(ws_.Path("src"), ws_.Path("src/a/b/up"));
+  fs::create_directory_symlink(ws_.Path("src/a"), ws_.Path("src/also_a"));
+  const ProcessResult result = Tovikc({"src"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Body(result), Texts{"Compiling 3 file(s)"});
 }
 
 }  // namespace

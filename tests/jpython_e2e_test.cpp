@@ -180,5 +180,65 @@ TEST_F(JythonTest, OneLineCommandRuns) {
   EXPECT_EQ(result.out, "42\n");
 }
 
+// Debian's Jython as a fresh machine has it, found without JPYTHON_HOME:
+// the archive /usr/share/java/jython.jar, the home /usr/share/jython.
+class DebianJythonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TOVIK_REQUIRE(fs::exists("/usr/share/java/jython.jar") && fs::exists("/usr/share/jython"),
+                  "Debian's Jython");
+  }
+  ProcessResult Tovikp(const std::vector<std::string>& args, const std::string& home = "") const {
+    return RunProcess(ToolPath("tovikp"), args, "",
+                      {.dir = ws_.Path(), .env = {{"JPYTHON_HOME", home}, {"CLASSPATH", ""}}});
+  }
+  JavaWorkspace ws_;
+};
+
+TEST_F(DebianJythonTest, RunsAScriptWithThePropertiesAsTyped) {
+  ws_.Write("props.py",
+            "import sys\n"
+            "from java.lang import System\n"
+            "print('MyProp=%s' % System.getProperty('MyProp'))\n"
+            "print('myprop=%s' % System.getProperty('myprop'))\n"
+            "print('python.home=%s' % System.getProperty('python.home'))\n"
+            "print(' '.join(sys.argv))\n");
+  const ProcessResult result = Tovikp({"-Q", "-DMyProp=Val", "props", "Arg", "B"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "MyProp=Val\nmyprop=None\npython.home=/usr/share/jython\nprops.py Arg B\n");
+}
+
+TEST_F(DebianJythonTest, ItsHomeAsJPythonHomeLeadsToItsArchive) {
+  const ProcessResult result = Tovikp({"-c", "print(6 * 7)"}, "/usr/share/jython");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "42\n");
+}
+
+// With /usr/share hidden and a jython on the PATH that leads nowhere, there
+// is nothing to find: the message says where the search looked.
+TEST(JPythonSearchTest, NoInstallationTellsWhereTheSearchLooked) {
+  JavaWorkspace ws;
+  ws.Write("bin/jython", "#!/bin/sh\nexec java -jar /nowhere/jython.jar \"$@\"\n");
+  fs::permissions(ws.Path("bin/jython"), fs::perms::owner_all);
+  ws.Write("hello.py", "print('hello')\n");
+  const auto result = RunWithEmptyDirectory(
+      "/usr/share", "exec \"$0\" -q hello.py", {ToolPath("tovikp")},
+      {.dir = ws.Path(),
+       .env = {
+           {"JPYTHON_HOME", ""}, {"CLASSPATH", ""}, {"PATH", ws.Path("bin") + ":/usr/bin:/bin"}}});
+  TOVIK_REQUIRE(result, "a mount namespace");
+  EXPECT_EQ(result->exit_code, 1) << result->err;
+  EXPECT_EQ(
+      Lines(result->out),
+      (std::vector<std::string>{
+          "Could not find the JPython root directory.",
+          "Looked for jpython.jar, jython.jar or a bin/jython that leads to a jar in:",
+          "  /jpython*, /jython*", "  /opt/jpython*, /opt/jython*",
+          "  /usr/local/jpython*, /usr/local/jython*", "  /usr/share/jpython*, /usr/share/jython*",
+          "Looked for the jar of a jython program on the PATH: " + ws.Path("bin/jython") +
+              " leads to none",
+          "Looked for /usr/share/java/jython.jar", "Set the environment variable JPYTHON_HOME"}));
+}
+
 }  // namespace
 }  // namespace tovik::test_support

@@ -32,10 +32,13 @@ void PrintUsage() {
   Write(last);
 }
 
-int CompileMain(const StringList& command_line, TJavaHost& java,
-                JikesMainFunction (*load_engine)()) {
+int CompileMain(const StringList& command_line, TJavaHost& java, JikesMainFunction (*load_engine)(),
+                JavacCompileFunction javac) {
   PrintBanner();
-  CompileArguments arguments = ParseCompileOptions(command_line);
+  StringList missing_files;
+  const StringList expanded = ExpandArgumentFiles(command_line, missing_files);
+  for (const auto& name : missing_files) WriteLine(FileNotFound(name));
+  CompileArguments arguments = ParseCompileOptions(expanded);
   SetPauseOnExit(arguments.Pause);
   if (arguments.FileArguments.empty()) {
     PrintUsage();
@@ -47,19 +50,26 @@ int CompileMain(const StringList& command_line, TJavaHost& java,
   java.Choose(preferences);
 
   TSourceSelection selection = SelectSources(arguments);
+  // A file argument that names nothing fails the run, after the others.
+  const auto status = [&](int code) {
+    const bool missing = !missing_files.empty() || !selection.Missing().empty();
+    return code == 0 && missing ? 1 : code;
+  };
   TSortedFileList& queue = selection.Queue();
   if (queue.empty()) {
     // Nothing to do is success; arguments that name no source at all fail.
     if (!selection.SourcesExamined()) return 1;
     WriteLine(kNothingOutOfDate);
-    return 0;
+    return status(0);
   }
   CheckQueuedSources(java, queue);
   if (queue.empty()) {
     WriteLine(kNothingToCompile);
-    return 0;
+    return status(0);
   }
-  return CompileSources(arguments, queue, jikes_main, java);
+  return status(CompileSources(
+      arguments, queue, [&selection] { return selection.Examined(); },
+      TCompilers{.Jikes = jikes_main, .Javac = javac}, java));
 }
 
 int ReportCompileFailure(const Exception& error) {

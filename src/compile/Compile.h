@@ -3,6 +3,7 @@
 // the usage text, the order of a run and its exit codes.
 #pragma once
 
+#include "compile/JavaCompiler.h"
 #include "compile/JikesEngine.h"
 #include "platform/exception.h"
 #include "platform/text.h"
@@ -16,8 +17,11 @@ void PrintBanner();
 void PrintUsage();
 
 // One run from the command line on the Java runtime, with the engine that
-// load_engine finds (null without one); returns the exit code.
-int CompileMain(const StringList& arguments, TJavaHost& java, JikesMainFunction (*load_engine)());
+// load_engine finds (null without one) or else the JDK compiler, whose
+// returning entry javac calls; returns the exit code. A file argument that
+// names nothing makes it 1 once the others are compiled.
+int CompileMain(const StringList& arguments, TJavaHost& java, JikesMainFunction (*load_engine)(),
+                JavacCompileFunction javac = CallJavacCompile);
 
 // What the compile utility's top level shows for an exception that escaped
 // CompileMain, and the exit code that follows. It does not pause: the

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "support/scratch_dir.h"
 
 namespace tovik {
 namespace {
@@ -34,14 +37,33 @@ TEST_P(ParseCompileOptionsTest, SortsArgumentsIntoTheirLists) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCompileOptionsTest,
     testing::Values(
-        // Passed-on options are lower-cased; -o in either case becomes -O.
-        OptionCase{{"-o", "-O", "-G", "-Xdepend", "/NoWarn"},
-                   {"-O", "-O", "-g", "-xdepend", "-nowarn"},
+        // Passed-on options keep their case; -o in either case becomes -O.
+        OptionCase{{"-o", "-O", "-G", "-Xdepend", "/NoWarn", "-Xlint:all", "-Akey=Value"},
+                   {"-O", "-O", "-G", "-Xdepend", "-NoWarn", "-Xlint:all", "-Akey=Value"},
                    {},
                    {},
                    {}},
-        // A value after an option the utility does not know is a file.
-        OptionCase{{"-encoding", "UTF8", "Foo.java"}, {"-encoding"}, {}, {}, {"Foo.java", "UTF8"}},
+        // An option that takes a value in javac takes it along, as typed.
+        OptionCase{{"-encoding", "UTF-8", "Foo.java", "--release", "11", "-source", "8", "-target",
+                    "8", "-processor", "p.Proc", "-Xmaxerrs", "5", "/ENCODING", "Latin1"},
+                   {"-encoding", "UTF-8", "--release", "11", "-source", "8", "-target", "8",
+                    "-processor", "p.Proc", "-Xmaxerrs", "5", "-ENCODING", "Latin1"},
+                   {},
+                   {},
+                   {"Foo.java"}},
+        // The joined forms take nothing more; a value option at the end goes
+        // alone, for the compiler to report.
+        OptionCase{{"--release=11", "-g:none", "x", "--module", "m", "-m", "n", "--release"},
+                   {"--release=11", "-g:none", "--module", "m", "-m", "n", "--release"},
+                   {},
+                   {},
+                   {"x"}},
+        // A value that looks like an option or a file is still the value.
+        OptionCase{{"-encoding", "-v", "--add-modules", "a.java"},
+                   {"-encoding", "-v", "--add-modules", "a.java"},
+                   {},
+                   {},
+                   {}},
         // -J options keep their case; -J alone and -Jx are dropped.
         OptionCase{{"-J-mx64m", "-J", "-Jx", "-J/foo", "/J-Dx=Y"},
                    {},
@@ -88,6 +110,62 @@ TEST(ParseCompileOptions, OutputDirectoryIsAFullPathTheCompilerGetsToo) {
     EXPECT_EQ(parsed.CompilerOptions, (StringList{"-d", expected})) << option;
   }
   EXPECT_EQ(ParseCompileOptions({"tovikc", "-d"}).OutputDirectory, "");
+}
+
+TEST(ParseCompileOptions, ThePathsOfPassedOnOptionsAreFullPaths) {
+  const std::string sep(1, ListSeparator());
+  const auto full = [](const char* path) { return ExpandFileName(path); };
+  const CompileArguments parsed = ParseCompileOptions(
+      {"tovikc", "-s", "gen", "-h", "hdr", "-sourcepath", "a" + sep + "b", "--source-path=c",
+       "--module-path", "mods", "-processorpath", "procs", "--system", "none", "x"});
+  EXPECT_EQ(parsed.CompilerOptions,
+            (StringList{"-s", full("gen"), "-h", full("hdr"), "-sourcepath",
+                        full("a") + sep + full("b"), "--source-path=" + full("c"), "--module-path",
+                        full("mods"), "-processorpath", full("procs"), "--system", "none"}));
+}
+
+TEST(ParseCompileOptions, TheUtilitysOwnOptionsKeepTheirMeaning) {
+  // -p pauses (javac's module path is --module-path here); --class-path is
+  // -classpath.
+  const CompileArguments parsed =
+      ParseCompileOptions({"tovikc", "-p", "x", "--class-path", "lib", "-J-Dq=R"});
+  EXPECT_TRUE(parsed.Pause);
+  EXPECT_EQ(parsed.Runtime.ExtraClassPath, "lib");
+  EXPECT_TRUE(parsed.CompilerOptions.empty());
+  EXPECT_EQ(parsed.VmOptions, StringList{"-Dq=R"});
+  EXPECT_EQ(ParseCompileOptions({"tovikc", "--CLASS-PATH=a", "x"}).Runtime.ExtraClassPath, "a");
+}
+
+struct SplitCase {
+  const char* text;
+  StringList words;
+};
+
+TEST(SplitArgumentFile, SplitsAsJavacReadsItsArgumentFiles) {
+  const SplitCase cases[] = {
+      {"", {}},
+      {"  -d out\n\tA.java  B.java\r\n", {"-d", "out", "A.java", "B.java"}},
+      {"# a comment\n-g # another\nA.java", {"-g", "A.java"}},
+      {"\"My Sources/A.java\" 'x y'", {"My Sources/A.java", "x y"}},
+      {"a\"b c\"d", {"ab cd"}},
+      {"\"tab\\there\" \"q\\\"\"", {"tab\there", "q\""}},
+      {"\"joined \\\n    line\"", {"joined line"}},
+      {"C:\\src\\A.java", {"C:\\src\\A.java"}},
+      {"a#b", {"a#b"}},
+  };
+  for (const SplitCase& c : cases) EXPECT_EQ(SplitArgumentFile(c.text), c.words) << c.text;
+}
+
+TEST(ExpandArgumentFiles, PutsTheWordsOfEachFileInItsPlace) {
+  test_support::ScratchDir scratch("tovik_argfiles");
+  const std::string file = (scratch.Path() / "opts").string();
+  std::ofstream(file) << "-encoding UTF-8\n\"@inner\" A.java\n";
+  StringList missing;
+  const StringList expanded = ExpandArgumentFiles(
+      {"@program", "-v", "@" + file, "@@literal", "@", "@" + file + ".none", "B.java"}, missing);
+  EXPECT_EQ(expanded, (StringList{"@program", "-v", "-encoding", "UTF-8", "@inner", "A.java",
+                                  "@literal", "@", "B.java"}));
+  EXPECT_EQ(missing, StringList{file + ".none"});
 }
 
 TEST(ParseCompileOptions, OnlyAShortSlashWordIsAnOption) {

@@ -1,9 +1,13 @@
 #include "compile/CompileSources.h"
 
+#include <functional>
+
+#include "compile/ClassTree.h"
 #include "compile/CompileTexts.h"
 #include "jni/JavaEnv.h"
 #include "launch/TovikGlobals.h"
 #include "platform/console.h"
+#include "runtime/JUtils.h"
 
 namespace tovik {
 
@@ -11,7 +15,8 @@ namespace {
 
 // The JDK compiler's classes, the older first: current JDKs hold only the
 // second.
-constexpr const char* kJavaCompilerClasses[] = {"sun.tools.javac.Main", "com.sun.tools.javac.Main"};
+constexpr char kOldJavaCompiler[] = "sun.tools.javac.Main";
+constexpr char kJavaCompiler[] = "com.sun.tools.javac.Main";
 
 void ReportQueue(const TSortedFileList& queue, bool verbose, TJavaHost& java) {
   if (verbose) {
@@ -21,58 +26,137 @@ void ReportQueue(const TSortedFileList& queue, bool verbose, TJavaHost& java) {
   WriteLine(Compiling(queue.size()));
 }
 
+void ReportDependents(const TApiChanges& changes, const TSortedFileList& dependents, bool verbose) {
+  if (verbose) {
+    for (const auto& name : changes.Changed) WriteLine(ApiChanged(SlashesToDots(name)));
+    for (const auto& source : dependents) WriteLine(Queueing(source));
+  }
+  WriteLine(CompilingDependents(dependents.size()));
+}
+
+StringList WithSources(StringList options, const TSortedFileList& sources) {
+  options.insert(options.end(), sources.begin(), sources.end());
+  return options;
+}
+
+// One compile of some sources; returns the compiler's status.
+using CompileRound = std::function<int(const TSortedFileList& sources)>;
+
 // The engine gets the class path as an option, then the "+" options and the
 // sources.
-int CompileWithEngine(CompileArguments& arguments, const TSortedFileList& queue,
-                      JikesMainFunction jikes_main, TJavaHost& java) {
-  StringList& options = arguments.CompilerOptions;
+CompileRound EngineRound(const CompileArguments& arguments, JikesMainFunction jikes_main,
+                         TJavaHost& java) {
+  StringList options = arguments.CompilerOptions;
   options.insert(options.end(), {"-classpath", java.GetClassPath()});
-  PrintJikesCredit();
   options.insert(options.end(), arguments.EngineOptions.begin(), arguments.EngineOptions.end());
-  options.insert(options.end(), queue.begin(), queue.end());
-  const TArgumentVector vector = BuildArgumentVector(options);
-  return jikes_main(vector.Count(), vector.Data());
+  PrintJikesCredit();
+  return [options, jikes_main](const TSortedFileList& sources) {
+    const TArgumentVector vector = BuildArgumentVector(WithSources(options, sources));
+    return jikes_main(vector.Count(), vector.Data());
+  };
 }
 
-// Runs the first compiler class the VM has. The JNI layer clears the error
-// of a failed lookup before the next call.
-bool RunJavaCompiler(TJavaHost& java, const StringList& options) {
-  for (std::size_t i = 0;; ++i) {
-    try {
-      return java.RunMain(kJavaCompilerClasses[i], options);
-    } catch (const EJavaClassNotFound&) {
-      if (i + 1 == std::size(kJavaCompilerClasses)) throw;
-    }
+// The JDK compiler in the VM: the old compiler's main where the VM has it
+// (it ends the VM, or returns), else the current compiler's compile, which
+// returns its status so that the VM can compile again. The compiler finds
+// its classes on the class path the VM is created with, so it gets no
+// class path option.
+class TJdkRoute {
+ public:
+  TJdkRoute(const CompileArguments& arguments, JavacCompileFunction javac, TJavaHost& java)
+      : options_(arguments.CompilerOptions), javac_(javac), java_(java) {
+    java.VMOptions().SetMinHeapSize(kCompilerMinHeapSize);
+    java.VMOptions().SetMaxHeapSize(kCompilerMaxHeapSize);
+    java.SetExitHook(ExitProgram);
+    java.ProcessVMOptions(arguments.VmOptions);
   }
-}
 
-// The compiler finds its classes on the class path the VM is created with,
-// so it gets no class path option. A compiler that threw out of main (the
-// VM has printed why) failed the compile; one whose main returned ends the
-// run as the program's own end does, without the pause.
-int CompileWithJDK(CompileArguments& arguments, const TSortedFileList& queue, TJavaHost& java) {
-  java.VMOptions().SetMinHeapSize(kCompilerMinHeapSize);
-  java.VMOptions().SetMaxHeapSize(kCompilerMaxHeapSize);
-  java.SetExitHook(ExitProgram);
-  java.ProcessVMOptions(arguments.VmOptions);
-  StringList& options = arguments.CompilerOptions;
-  options.insert(options.end(), queue.begin(), queue.end());
-  const bool completed = RunJavaCompiler(java, options);
-  java.WaitForVM();
-  if (!completed) return 1;
-  SetPauseOnExit(false);
-  return 0;
+  int Compile(const TSortedFileList& sources) {
+    const StringList arguments = WithSources(options_, sources);
+    if (kind_ == Kind::kUnknown || kind_ == Kind::kOldMain) {
+      try {
+        const bool completed = java_.RunMain(kOldJavaCompiler, arguments);
+        kind_ = Kind::kOldMain;
+        return completed ? 0 : 1;
+      } catch (const EJavaClassNotFound&) {
+        if (kind_ == Kind::kOldMain) throw;
+      }
+    }
+    if (kind_ == Kind::kUnknown || kind_ == Kind::kCompile) {
+      try {
+        const int status = javac_(kJavaCompiler, arguments);
+        kind_ = Kind::kCompile;
+        return status;
+      } catch (const EJavaMethodNotFound&) {
+        // A compiler class without the returning entry: its main.
+      }
+    }
+    kind_ = Kind::kMain;
+    return java_.RunMain(kJavaCompiler, arguments) ? 0 : 1;
+  }
+
+  // Waits for the VM. A compiler whose main returned ends the run as the
+  // program's own end does, without the pause; one that threw out of main
+  // (the VM has printed why) failed the compile. The returning entry ends
+  // the run as the compiler's own exit from a Java 2 VM did: with its
+  // status, without the pause.
+  int Finish(int status) {
+    java_.WaitForVM();
+    if (kind_ == Kind::kCompile || status == 0) SetPauseOnExit(false);
+    return status;
+  }
+
+ private:
+  enum class Kind { kUnknown, kOldMain, kCompile, kMain };
+
+  StringList options_;
+  JavacCompileFunction javac_;
+  TJavaHost& java_;
+  Kind kind_ = Kind::kUnknown;
+};
+
+// Compiles the queue, then, round after round, what the previous round's
+// changes of API concern; returns the last status.
+int CompileRounds(const TSortedFileList& queue, const std::function<StringList()>& tree,
+                  bool verbose, const std::string& output_directory, const CompileRound& compile) {
+  TClassTree classes(tree, output_directory);
+  TSortedFileList sources = queue;
+  for (int round = 1;; ++round) {
+    // The class files are read before the compiler overwrites them.
+    const TClassSnapshot before = classes.Snapshot(sources);
+    const int status = compile(sources);
+    if (status != 0) {
+      // Sources compiled because of a change stay out of date until they
+      // compile: their class files still agree with the old API.
+      if (round > 1) classes.DeleteUnrewritten(before);
+      return status;
+    }
+    if (round == kMaxCompileRounds) return status;
+    const TApiChanges changes = classes.Compare(before);
+    if (changes.Empty()) return status;
+    TSortedFileList dependents = classes.Dependents(changes);
+    for (const auto& source : sources) dependents.erase(source);
+    if (dependents.empty()) return status;
+    ReportDependents(changes, dependents, verbose);
+    sources = std::move(dependents);
+  }
 }
 
 }  // namespace
 
 int CompileSources(CompileArguments& arguments, const TSortedFileList& queue,
-                   JikesMainFunction jikes_main, TJavaHost& java) {
+                   const std::function<StringList()>& tree, const TCompilers& compilers,
+                   TJavaHost& java) {
   ReportQueue(queue, arguments.Verbose, java);
-  if (jikes_main != nullptr && !arguments.NoJikes) {
-    return CompileWithEngine(arguments, queue, jikes_main, java);
+  if (compilers.Jikes != nullptr && !arguments.NoJikes) {
+    return CompileRounds(queue, tree, arguments.Verbose, arguments.OutputDirectory,
+                         EngineRound(arguments, compilers.Jikes, java));
   }
-  return CompileWithJDK(arguments, queue, java);
+  TJdkRoute route(arguments, compilers.Javac, java);
+  const int status =
+      CompileRounds(queue, tree, arguments.Verbose, arguments.OutputDirectory,
+                    [&route](const TSortedFileList& sources) { return route.Compile(sources); });
+  return route.Finish(status);
 }
 
 }  // namespace tovik

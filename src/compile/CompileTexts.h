@@ -45,6 +45,10 @@ inline std::string NoFileMatching(const std::string& pattern) {
   return "No file found matching " + pattern;
 }
 
+inline std::string FileNotFound(const std::string& name) {
+  return "tovikc: file not found: " + name;
+}
+
 inline StringList IgnoringSource(const std::string& source, const std::string& reason) {
   return {"Warning: Ignoring source file " + source, reason, ""};
 }
@@ -55,6 +59,15 @@ inline std::string UsingClassPath(const std::string& class_path) {
 }
 inline std::string Compiling(std::size_t count) {
   return "Compiling " + std::to_string(count) + " file(s)";
+}
+
+// Before the compile of the sources that a change of API concerns; in
+// verbose mode after one line for each changed class.
+inline std::string CompilingDependents(std::size_t count) {
+  return "Compiling " + std::to_string(count) + " dependent file(s)";
+}
+inline std::string ApiChanged(const std::string& class_name) {
+  return "API changed: " + class_name;
 }
 
 inline const StringList kJikesCredit = {

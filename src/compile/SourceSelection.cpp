@@ -14,6 +14,9 @@ namespace {
 
 constexpr char kSourceExt[] = ".java";
 
+// A source in a walk: its extension in any letter case.
+bool IsSourceName(const std::string& name) { return LowerCase(ExtractFileExt(name)) == kSourceExt; }
+
 bool IsPattern(const std::string& argument) {
   return argument.find_first_of("*?") != std::string::npos;
 }
@@ -34,12 +37,15 @@ TSourceSelection::TSourceSelection(bool force_recompile, std::string output_dire
 void TSourceSelection::ExpandArgument(std::string argument) {
   if (IsPattern(argument)) {
     ForceExtension(argument, kSourceExt);
-    const std::string dir = ExtractFilePath(argument);
+    // The sources are kept as full paths: the package check may change the
+    // current directory before they are used.
+    const std::string dir = ExtractFilePath(ExpandFileName(argument));
     bool found = false;
     for (const auto& entry : FindEntries(argument)) {
       if (!entry.IsOrdinaryFile()) continue;
       found = true;
-      ConsiderSource(dir + entry.name);
+      named_.push_back(dir + entry.name);
+      ConsiderSource(named_.back());
     }
     if (!found) WriteLine(NoFileMatching(argument));
     return;
@@ -52,22 +58,46 @@ void TSourceSelection::ExpandArgument(std::string argument) {
   ForceExtension(full, kSourceExt);
   for (const auto& entry : FindEntries(full)) {
     if (entry.IsOrdinaryFile()) {
-      ConsiderSource(ExtractFilePath(full) + entry.name);
+      named_.push_back(ExtractFilePath(full) + entry.name);
+      ConsiderSource(named_.back());
       return;
     }
+  }
+  // A hidden file is left out without a word, as in a walk; a name that
+  // finds nothing at all is the user's mistake.
+  if (!FileExists(full)) {
+    ForceExtension(argument, kSourceExt);
+    missing_.push_back(argument);
+    WriteLine(FileNotFound(argument));
   }
 }
 
 void TSourceSelection::ScanDirectory(std::string directory) {
+  const auto identity = GetFileIdentity(directory);
+  if (identity && !entered_.insert(*identity).second) return;
   EnsureTrailingBackslash(directory);
+  walked_.push_back(directory);
   for (const auto& entry : FindEntries(directory + "*")) {
     if (entry.hidden || entry.system) continue;
     if (entry.directory) {
       if (!entry.name.starts_with('.')) ScanDirectory(directory + entry.name);
-    } else if (LowerCase(ExtractFileExt(entry.name)) == kSourceExt) {
+    } else if (IsSourceName(entry.name)) {
       ConsiderSource(directory + entry.name);
     }
   }
+}
+
+StringList TSourceSelection::Examined() const {
+  StringList sources;
+  for (const auto& directory : walked_) {
+    for (const auto& entry : FindEntries(directory + "*")) {
+      if (!entry.directory && !entry.hidden && !entry.system && IsSourceName(entry.name)) {
+        sources.push_back(directory + entry.name);
+      }
+    }
+  }
+  sources.insert(sources.end(), named_.begin(), named_.end());
+  return sources;
 }
 
 void TSourceSelection::ConsiderSource(const std::string& path) {

@@ -3,9 +3,13 @@
 // source against the package it declares.
 #pragma once
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "compile/SortedFileList.h"
+#include "platform/file_system.h"
+#include "platform/text.h"
 
 namespace tovik {
 
@@ -20,11 +24,14 @@ class TSourceSelection {
   // Queues the out-of-date sources one file argument names: a wildcard
   // pattern (searched with ".java" forced onto it), a directory (its whole
   // tree), or a source file (".java" forced onto its name). A pattern that
-  // matches nothing is reported; a missing file is skipped silently.
+  // matches nothing is reported; so is a file that does not exist
+  // ("tovikc: file not found: "), which is also kept in Missing.
   void ExpandArgument(std::string argument);
   // Walks the tree depth-first, skipping hidden entries and every directory
   // whose name begins with '.'; a file whose extension is ".java" in any
-  // letter case is a source.
+  // letter case is a source. A directory already entered in this selection
+  // (the same identity, reached again through a link) is not entered again,
+  // so link cycles end.
   void ScanDirectory(std::string directory);
   // Queues the source unless its class file is up to date.
   void ConsiderSource(const std::string& path);
@@ -33,12 +40,23 @@ class TSourceSelection {
   bool SourcesExamined() const { return sources_examined_; }
   // Full paths of the sources to compile.
   TSortedFileList& Queue() { return queue_; }
+  // Every source tested, up to date or not (a source named twice is there
+  // twice), as full paths: the tree whose classes may depend on the ones
+  // compiled. The walked directories are listed again for it, so that a
+  // walk keeps nothing per source.
+  StringList Examined() const;
+  // The file arguments that named nothing, with ".java" forced onto them.
+  const StringList& Missing() const { return missing_; }
 
  private:
   bool force_recompile_;
   std::string output_directory_;
   bool sources_examined_ = false;
   TSortedFileList queue_;
+  StringList walked_;  // the directories a walk entered
+  StringList named_;   // the sources that patterns and names found
+  StringList missing_;
+  std::set<FileIdentity> entered_;
 };
 
 // Whether the source was modified after its class file (or the class file is

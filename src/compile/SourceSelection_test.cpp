@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "support/scratch_dir.h"
@@ -106,6 +107,37 @@ TEST_F(SourceSelectionTest, ArgumentsThatNameNoSourceExamineNothing) {
   }
   EXPECT_FALSE(selection.SourcesExamined());
   EXPECT_TRUE(selection.Queue().empty());
+  EXPECT_EQ(selection.Missing(),
+            (StringList{Full("Foo.class.java"), Full("Missing.java"), Full(".dot.java")}));
+}
+
+TEST_F(SourceSelectionTest, ANameThatFindsNothingIsMissingAsTyped) {
+  Make("Here.java", microseconds(0));
+  Make(".Hidden.java", microseconds(0));
+  const std::string cwd = GetCurrentDir();
+  ASSERT_TRUE(SetCurrentDir(dir_.string()));
+  TSourceSelection selection(false, "");
+  for (const char* argument : {"Here", "Gone", "Gone.", "sub/Gone.java", ".Hidden.java"}) {
+    selection.ExpandArgument(argument);
+  }
+  SetCurrentDir(cwd);
+  EXPECT_EQ(selection.Missing(), (StringList{"Gone.java", "Gone.java", "sub/Gone.java"}));
+  EXPECT_EQ(selection.Examined(), StringList{Full("Here.java")});
+}
+
+TEST_F(SourceSelectionTest, AWalkEntersEveryDirectoryOnce) {
+  if constexpr (kNativeStyle != PathStyle::kPosix) {
+    GTEST_SKIP() << "links to directories need privileges on Windows";
+  }
+  Make("tree/a/A.java", microseconds(0));
+  Make("tree/b/B.java", microseconds(0));
+  fs::create_directory_symlink(dir_ / "tree", dir_ / "tree/a/up");  // a cycle
+  fs::create_directory_symlink(dir_ / "tree/b", dir_ / "tree/a/also_b");
+  TSourceSelection selection(false, "");
+  selection.ExpandArgument(Full("tree"));
+  selection.ExpandArgument(Full("tree/b"));
+  EXPECT_EQ(selection.Examined().size(), 2u);
+  EXPECT_EQ(selection.Queue().size(), 2u);
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "compile/Compile.h"
 #include "compile/CompileSources.h"
 #include "compile/CompileTexts.h"
+#include "compile/class_builder_test.h"
 #include "launch/TovikGlobals.h"
+#include "platform/file_system.h"
 #include "support/scratch_dir.h"
 #include "testing/fake_console.h"
 #include "testing/fake_java_host.h"
@@ -30,17 +34,66 @@ std::int32_t JNICALL RecordingEngine(std::int32_t argc, char** argv) {
 JikesMainFunction NoEngine() { return nullptr; }
 JikesMainFunction Engine() { return RecordingEngine; }
 
+// The stand-in JDK compiler's returning entry: what it was given, call by
+// call, and what it does (by default nothing, with status 0).
+std::vector<StringList> javac_calls;
+std::function<int(const StringList&)> javac_does;
+
+int RecordingJavac(const std::string& class_name, const StringList& arguments) {
+  EXPECT_EQ(class_name, "com.sun.tools.javac.Main");
+  javac_calls.push_back(arguments);
+  return javac_does ? javac_does(arguments) : 0;
+}
+int JavacWithoutCompile(const std::string&, const StringList&) {
+  throw EJavaMethodNotFound("Could not find method compile");
+}
+
 class CompileFlowTest : public testing::Test {
  protected:
   void SetUp() override {
     SetHasConsole(true);
     java_.Runs["sun.tools.javac.Main"] = Run::kClassNotFound;
     engine_arguments.clear();
+    javac_calls.clear();
+    javac_does = nullptr;
   }
 
-  int Compile(StringList arguments, JikesMainFunction (*load_engine)() = NoEngine) {
+  int Compile(StringList arguments, JikesMainFunction (*load_engine)() = NoEngine,
+              JavacCompileFunction javac = RecordingJavac) {
     arguments.insert(arguments.begin(), "tovikc");
-    return CompileMain(arguments, java_, load_engine);
+    return CompileMain(arguments, java_, load_engine, javac);
+  }
+  // Writes the class file, as the compiler does, newer than every file
+  // written before it.
+  void WriteClass(const std::string& relative, const test_classes::ClassSpec& spec) {
+    const fs::path path = dir_.Path() / relative;
+    fs::create_directories(path.parent_path());
+    const auto bytes = test_classes::BuildClass(spec);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    class_time_ += std::chrono::seconds(1);
+    fs::last_write_time(path, class_time_);
+  }
+  static test_classes::ClassSpec Spec(const std::string& name, const std::string& source,
+                                      std::vector<std::string> uses = {}) {
+    test_classes::ClassSpec spec;
+    spec.Name = name;
+    spec.SourceFile = source;
+    spec.Classes = std::move(uses);
+    spec.Methods = {test_classes::MakeMember("run", "()V")};
+    return spec;
+  }
+  // A tree of three sources whose class files are up to date but for A's:
+  // B uses A, C uses nothing of the tree.
+  std::string WriteTree() {
+    Make("src/q/B.java", "package q;", false);
+    Make("src/q/C.java", "package q;", false);
+    WriteClass("src/p/A.class", Spec("p/A", "A.java"));
+    WriteClass("src/q/B.class", Spec("q/B", "B.java", {"p/A"}));
+    WriteClass("src/q/C.class", Spec("q/C", "C.java"));
+    // As the walk names it: a full path with the platform's delimiters.
+    return ExpandFileName(Make("src/p/A.java", "package p;"));
   }
   // Writes the file; an hour old unless fresh.
   std::string Make(const std::string& relative, const std::string& text, bool fresh = true) {
@@ -59,6 +112,7 @@ class CompileFlowTest : public testing::Test {
   }
 
   test_support::ScratchDir dir_{"tovik_compile_flow"};
+  fs::file_time_type class_time_ = fs::file_time_type::clock::now() - std::chrono::minutes(30);
   FakeConsole console_;
   FakeJavaHost java_;
 };
@@ -73,8 +127,8 @@ TEST_F(CompileFlowTest, TheJDKCompilerGetsTheOptionsAndTheQueueOnAVMForTheJDK) {
   const std::string source = Make("src/A.java", "class A {}");
   EXPECT_EQ(Compile({"-G", "-J-Dp=Q", dir_.Path().string() + "/src"}), 0);
   EXPECT_TRUE(java_.Preferences.RequireJDK);
-  EXPECT_EQ(java_.RanClasses, (StringList{"sun.tools.javac.Main", "com.sun.tools.javac.Main"}));
-  EXPECT_EQ(java_.LastArgs, (StringList{"-g", source}));
+  EXPECT_EQ(java_.RanClasses, StringList{"sun.tools.javac.Main"});
+  EXPECT_EQ(javac_calls, std::vector<StringList>{(StringList{"-G", ExpandFileName(source)})});
   EXPECT_EQ(java_.Options, StringList{"-Dp=Q"});
   EXPECT_NE(java_.ExitHook, nullptr);
   EXPECT_EQ(Body(), StringList{Compiling(1)});
@@ -83,7 +137,75 @@ TEST_F(CompileFlowTest, TheJDKCompilerGetsTheOptionsAndTheQueueOnAVMForTheJDK) {
 TEST_F(CompileFlowTest, ACompilerThatThrowsFailsTheRun) {
   Make("A.java", "class A {}");
   java_.Runs["com.sun.tools.javac.Main"] = Run::kThrows;
-  EXPECT_EQ(Compile({(dir_.Path() / "A.java").string()}), 1);
+  EXPECT_EQ(Compile({(dir_.Path() / "A.java").string()}, NoEngine, JavacWithoutCompile), 1);
+  EXPECT_EQ(java_.RanClasses, (StringList{"sun.tools.javac.Main", "com.sun.tools.javac.Main"}));
+}
+
+TEST_F(CompileFlowTest, AnApiChangeCompilesTheSourcesThatUseTheClassUntilNothingChanges) {
+  const std::string a = WriteTree();
+  const std::string b = ExpandFileName((dir_.Path() / "src/q/B.java").string());
+  javac_does = [&](const StringList& arguments) {
+    test_classes::ClassSpec spec = Spec("p/A", "A.java");
+    spec.Methods.push_back(test_classes::MakeMember("added", "()V"));
+    if (arguments.back() == a) WriteClass("src/p/A.class", spec);
+    if (arguments.back() == b) WriteClass("src/q/B.class", Spec("q/B", "B.java", {"p/A"}));
+    return 0;
+  };
+  EXPECT_EQ(Compile({"-g", (dir_.Path() / "src").string()}), 0);
+  EXPECT_EQ(javac_calls, (std::vector<StringList>{{"-g", a}, {"-g", b}}));
+  EXPECT_EQ(Body(), (StringList{Compiling(1), CompilingDependents(1)}));
+
+  // A body alone changes no API: nothing more is compiled.
+  console_.Output.clear();
+  javac_calls.clear();
+  Make("src/p/A.java", "package p; // changed");
+  javac_does = [&](const StringList&) {
+    test_classes::ClassSpec spec = Spec("p/A", "A.java");
+    spec.Methods.push_back(
+        test_classes::WithCode(test_classes::MakeMember("added", "()V"), "new body"));
+    WriteClass("src/p/A.class", spec);
+    return 0;
+  };
+  EXPECT_EQ(Compile({"-v", (dir_.Path() / "src").string()}), 0);
+  EXPECT_EQ(javac_calls, (std::vector<StringList>{{a}}));
+  EXPECT_EQ(Body().back(), Compiling(1));
+}
+
+TEST_F(CompileFlowTest, ADependentThatFailsFailsTheRunAndIsCompiledAgainNextTime) {
+  const std::string a = WriteTree();
+  javac_does = [&](const StringList& arguments) {
+    if (arguments.back() != a) return 1;
+    test_classes::ClassSpec renamed = Spec("p/A", "A.java");
+    renamed.Methods[0].Name = "start";
+    WriteClass("src/p/A.class", renamed);
+    return 0;
+  };
+  EXPECT_EQ(Compile({"-v", (dir_.Path() / "src").string()}), 1);
+  const StringList body = Body();
+  ASSERT_GE(body.size(), 4u);
+  EXPECT_EQ(StringList(body.end() - 4, body.end()),
+            (StringList{Compiling(1), ApiChanged("p.A"),
+                        Queueing(ExpandFileName((dir_.Path() / "src/q/B.java").string())),
+                        CompilingDependents(1)}));
+  EXPECT_FALSE(fs::exists(dir_.Path() / "src/q/B.class"));
+  EXPECT_TRUE(fs::exists(dir_.Path() / "src/q/C.class"));
+}
+
+TEST_F(CompileFlowTest, AFileThatIsNotThereFailsTheRunOnceTheOthersAreCompiled) {
+  const std::string source = Make("A.java", "class A {}");
+  const std::string missing = (dir_.Path() / "Missing").string();
+  // Unquoted: in quotes a backslash of a Windows path would escape.
+  const std::string list = Make("sources.txt", "-encoding UTF-8 " + source);
+  EXPECT_EQ(Compile({source, missing, "@" + list, "@" + missing}), 1);
+  EXPECT_EQ(javac_calls, (std::vector<StringList>{{"-encoding", "UTF-8", source}}));
+  EXPECT_EQ(Body(),
+            (StringList{FileNotFound(missing), FileNotFound(missing + ".java"), Compiling(1)}));
+
+  // Also when the others are up to date.
+  console_.Output.clear();
+  Make("A.class", "");
+  EXPECT_EQ(Compile({source, missing}), 1);
+  EXPECT_EQ(Body(), (StringList{FileNotFound(missing + ".java"), kNothingOutOfDate}));
 }
 
 TEST_F(CompileFlowTest, TheEngineCompilesWithTheClassPathAndItsResultIsTheExitCode) {

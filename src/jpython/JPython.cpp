@@ -1,6 +1,8 @@
 #include "jpython/JPython.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "jni/JavaEnv.h"
 #include "jpython/JPythonTexts.h"
@@ -9,12 +11,14 @@
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "platform/stream.h"
 
 namespace tovik {
 
 namespace {
 
 constexpr const char* kArchives[] = {"jpython.jar", "jython.jar"};
+constexpr const char* kHomeMasks[] = {"jpython*", "jython*"};
 // The interpreter's main classes, oldest first. JPython took the "-c"
 // command with the blank that joins it to "-c"; Jython refuses a command
 // that begins with a blank, so it gets the command without it.
@@ -26,24 +30,58 @@ constexpr MainClass kMainClasses[] = {{"org.python.util.jpython", false},
                                       {"org.python.core.jpython", false},
                                       {"org.python.util.jython", true}};
 
-// Where a user installs the interpreter: each drive's root from C: on
-// Windows; on POSIX the roots of system-wide installations.
-StringList SearchRoots() {
-  if constexpr (kNativeStyle == PathStyle::kPosix) {
-    return {"/", "/opt/", "/usr/local/", "/usr/share/"};
+constexpr char kLauncherName[] = "jython";
+// What is read of a launcher to find the archive it starts: a script is
+// short, and a program that is not one has no archive's path near its start.
+constexpr std::size_t kLauncherTextLimit = 64 * 1024;
+
+// The archive in dir, or empty.
+std::string ArchiveIn(const std::string& dir) {
+  for (const char* archive : kArchives) {
+    const std::string path = IncludeTrailingDelimiter(dir) + archive;
+    if (FileExists(path)) return path;
   }
-  StringList roots;
-  for (const auto& drive : Drives()) {
-    if (UpperCase(drive.substr(0, 1)) >= "C") roots.push_back(drive);
-  }
-  return roots;
+  return {};
 }
 
-bool IsInstallation(const std::string& dir) {
-  for (const char* archive : kArchives) {
-    if (FileExists(IncludeTrailingDelimiter(dir) + archive)) return true;
+// The path with its links followed; the path itself when that fails.
+std::string Resolved(const std::string& path) {
+  std::error_code error;
+  const auto resolved = std::filesystem::canonical(path, error);
+  return error ? path : resolved.string();
+}
+
+bool EndsPath(char c) {
+  return std::string_view(" \t\r\n\"'=:;(){}[]<>`|&,").find(c) != std::string_view::npos;
+}
+
+// The absolute paths ending in ".jar" that the text names and that exist,
+// the interpreter's own (named jython* or jpython*) first.
+std::string ArchiveNamedIn(const std::string& text) {
+  StringList found;
+  for (auto at = text.find(".jar"); at != std::string::npos; at = text.find(".jar", at + 1)) {
+    const std::size_t end = at + 4;
+    if (end < text.size() && !EndsPath(text[end])) continue;
+    std::size_t start = at;
+    while (start > 0 && !EndsPath(text[start - 1])) --start;
+    const std::string path = text.substr(start, end - start);
+    if (!path.starts_with(PathDelimiter()) || !FileExists(path)) continue;
+    const std::string name = LowerCase(ExtractFileName(path));
+    if (name.starts_with("jython") || name.starts_with("jpython")) return path;
+    found.push_back(path);
   }
-  return false;
+  return found.empty() ? std::string() : found.front();
+}
+
+std::string LauncherText(const std::string& path) {
+  try {
+    FileStream stream(path);
+    std::string text(kLauncherTextLimit, '\0');
+    text.resize(stream.Read(text.data(), text.size()));
+    return text;
+  } catch (const Exception&) {
+    return {};
+  }
 }
 
 // The script as the interpreter gets it ("hello" becomes "hello.py" when
@@ -104,7 +142,9 @@ JPythonArguments ParseJPythonArguments(const StringList& arguments) {
     } else if ((option == "-cp" || option == "-classpath") && index + 1 < arguments.size()) {
       parsed.VmOptions.push_back(option + " " + arguments[++index]);
     } else {
-      parsed.VmOptions.push_back(option);
+      // The VM's option parser matches the words without regard to case;
+      // what an option carries ("-DName=Value") keeps the user's case.
+      parsed.VmOptions.push_back(argument);
     }
   }
   return parsed;
@@ -117,30 +157,101 @@ void ShowJPythonUsage(const std::string& program_path) {
   WriteLines(JPythonUsage(ChangeFileExt(ExtractFileName(program_path), "")));
 }
 
-void FindJPythonHome(std::string& dir) { FindJPythonHome(dir, SearchRoots()); }
+std::optional<TJPythonInstallation> JPythonProgramArchive(const std::string& program) {
+  const std::string resolved = Resolved(program);
+  if (!FileExists(resolved)) return std::nullopt;
+  if (LowerCase(ExtractFileExt(resolved)) == ".jar") {
+    return TJPythonInstallation{ExtractFileDir(resolved), resolved};
+  }
+  const std::string bin = ExtractFileDir(resolved);
+  const std::string home = SameFileName(ExtractFileName(bin), "bin") ? ExtractFileDir(bin) : bin;
+  std::string archive = ArchiveIn(home);
+  if (archive.empty()) archive = ArchiveNamedIn(LauncherText(resolved));
+  if (archive.empty()) return std::nullopt;
+  return TJPythonInstallation{home, archive};
+}
 
-void FindJPythonHome(std::string& dir, const StringList& roots) {
-  for (const auto& root : roots) {
-    for (const char* mask : {"jpython*", "jython*"}) {
+bool IsJPythonInstallation(const std::string& dir) {
+  return !ArchiveIn(dir).empty() ||
+         JPythonProgramArchive(JoinPath(dir, {"bin", kLauncherName})).has_value();
+}
+
+std::string JPythonArchive(const std::string& home) {
+  std::string archive = ArchiveIn(home);
+  if (!archive.empty()) return archive;
+  if (const auto launched = JPythonProgramArchive(JoinPath(home, {"bin", kLauncherName}))) {
+    return launched->Archive;
+  }
+  return IncludeTrailingDelimiter(home) + kArchives[0];
+}
+
+TJPythonSearch DefaultJPythonSearch() {
+  TJPythonSearch search;
+  if constexpr (kNativeStyle == PathStyle::kPosix) {
+    search.Roots = {"/", "/opt/", "/usr/local/", "/usr/share/"};
+    search.ProgramOnPath = true;
+    search.Archives = {{"/usr/share/jython", "/usr/share/java/jython.jar"}};
+  } else {
+    for (const auto& drive : Drives()) {
+      if (UpperCase(drive.substr(0, 1)) >= "C") search.Roots.push_back(drive);
+    }
+  }
+  return search;
+}
+
+std::optional<TJPythonInstallation> FindJPythonInstallation(const TJPythonSearch& search) {
+  for (const auto& root : search.Roots) {
+    for (const char* mask : kHomeMasks) {
       for (const auto& entry : FindEntries(root + mask)) {
-        if (entry.directory && IsInstallation(root + entry.name)) {
-          dir = root + entry.name;
-          return;
+        const std::string home = root + entry.name;
+        if (entry.directory && IsJPythonInstallation(home)) {
+          return TJPythonInstallation{home, JPythonArchive(home)};
         }
       }
     }
   }
-}
-
-std::string JPythonArchive(const std::string& home) {
-  const std::string dir = IncludeTrailingDelimiter(home);
-  for (const char* archive : kArchives) {
-    if (FileExists(dir + archive)) return dir + archive;
+  if (search.ProgramOnPath) {
+    const std::string program = FindProgramOnPath(kLauncherName);
+    if (!program.empty()) {
+      if (auto found = JPythonProgramArchive(program)) return found;
+    }
   }
-  return dir + kArchives[0];
+  for (const auto& [home, archive] : search.Archives) {
+    if (FileExists(archive)) {
+      return TJPythonInstallation{DirectoryExists(home) ? home : ExtractFileDir(archive), archive};
+    }
+  }
+  return std::nullopt;
 }
 
-int RunJPython(const StringList& command_line, TJavaHost& java) {
+StringList DescribeJPythonSearch(const TJPythonSearch& search) {
+  StringList lines;
+  if (!search.Roots.empty()) {
+    lines.push_back(kLookedInRoots);
+    for (const auto& root : search.Roots) {
+      lines.push_back("  " + root + kHomeMasks[0] + ", " + root + kHomeMasks[1]);
+    }
+  }
+  if (search.ProgramOnPath) {
+    lines.push_back(LookedOnPath(kLauncherName, FindProgramOnPath(kLauncherName)));
+  }
+  for (const auto& installation : search.Archives) {
+    lines.push_back(LookedForArchive(installation.Archive));
+  }
+  return lines;
+}
+
+void FindJPythonHome(std::string& dir) {
+  if (const auto found = FindJPythonInstallation(DefaultJPythonSearch())) dir = found->Home;
+}
+
+void FindJPythonHome(std::string& dir, const StringList& roots) {
+  TJPythonSearch search;
+  search.Roots = roots;
+  if (const auto found = FindJPythonInstallation(search)) dir = found->Home;
+}
+
+int RunJPython(const StringList& command_line, TJavaHost& java, const TJPythonSearch& search) {
   const JPythonArguments arguments = ParseJPythonArguments(command_line);
   if (arguments.ShowUsage) {
     ShowJPythonUsage(command_line.at(0));
@@ -164,15 +275,22 @@ int RunJPython(const StringList& command_line, TJavaHost& java) {
 
   java.Choose(arguments.Runtime);
   java.ProcessVMOptions(arguments.VmOptions);
-  if (home.empty()) FindJPythonHome(home);
+  std::string archive;
   if (home.empty()) {
-    WriteLines(kNoJPythonHome);
-    return 1;
+    const auto found = FindJPythonInstallation(search);
+    if (!found) {
+      WriteLines(NoJPythonHome(DescribeJPythonSearch(search)));
+      return 1;
+    }
+    home = found->Home;
+    archive = found->Archive;
+  } else {
+    archive = JPythonArchive(home);
   }
   java.VMOptions().AddProperty("python.home=" + home);
   java.VMOptions().AddProperty("install.root=" + home);
   if (!script_dir.empty()) java.AddClassPath(script_dir);
-  java.AddClassPath(JPythonArchive(home));
+  java.AddClassPath(archive);
   java.SetExitHook(ExitProgram);
   return RunInterpreter(java, interpreter_args);
 }

@@ -26,7 +26,23 @@ inline std::string ScriptNotFound(const std::string& script) {
   return "script " + script + " not found";
 }
 
-inline const StringList kNoJPythonHome = {"Could not find the JPython root directory.",
-                                          "Set the environment variable JPYTHON_HOME"};
+// The message that no installation was found, with the lines that tell
+// where the search looked between its two lines.
+inline StringList NoJPythonHome(const StringList& looked) {
+  StringList lines = {"Could not find the JPython root directory."};
+  lines.insert(lines.end(), looked.begin(), looked.end());
+  lines.push_back("Set the environment variable JPYTHON_HOME");
+  return lines;
+}
+
+inline constexpr char kLookedInRoots[] =
+    "Looked for jpython.jar, jython.jar or a bin/jython that leads to a jar in:";
+
+inline std::string LookedOnPath(const std::string& launcher, const std::string& found) {
+  return "Looked for the jar of a " + launcher +
+         " program on the PATH: " + (found.empty() ? "there is none" : found + " leads to none");
+}
+
+inline std::string LookedForArchive(const std::string& archive) { return "Looked for " + archive; }
 
 }  // namespace tovik

@@ -49,11 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"-cp"}, {}, "", {}, {"-cp"}, false, false},
         ParseCase{{"-CLASSPATH", "A:B", "s"}, {}, "s", {}, {"-classpath A:B"}, false, false},
         ParseCase{{"/q"}, {}, "/q", {}, {}, false, false},
-        ParseCase{{"-m", "-2", "-p", "-DName=Value", "s"},
+        // What an option carries keeps the user's case.
+        ParseCase{{"-m", "-2", "-p", "-DMyProp=Val", "-dLower=Case", "-MX64M", "s"},
                   {},
                   "s",
                   {},
-                  {"-m", "-p", "-dname=value"},
+                  {"-m", "-p", "-DMyProp=Val", "-dLower=Case", "-MX64M"},
                   false,
                   false},
         ParseCase{{"-QUIET", "s"}, {}, "s", {}, {}, false, true}));
@@ -104,6 +105,78 @@ TEST_F(FindJPythonHomeTest, LeavesTheHomeAloneWhenNothingIsInstalled) {
   std::string home = "unchanged";
   FindJPythonHome(home, {Root("empty"), Root("nowhere") + "missing/"});
   EXPECT_EQ(home, "unchanged");
+}
+
+// A launcher script as Debian's: it names the archive by its absolute path.
+std::string LauncherScript(const std::string& archive) {
+  return "#!/bin/sh\njython_home=\"$(dirname \"$(dirname \"$(readlink -f \"$0\")\")\")\"\n"
+         "exec java -jar " +
+         archive + " \\\n  -Dpython.home=\"$jython_home\" \"$@\"\n";
+}
+
+TEST_F(FindJPythonHomeTest, ALauncherLeadsToTheArchiveItNamesOrThatOfItsInstallation) {
+  const std::string root = Root("launchers");
+  Install(root, "java", "jython.jar");
+  const std::string archive = root + "java/jython.jar";
+  Install(root, "debian/bin", "");
+  std::ofstream(root + "debian/bin/jython") << LauncherScript(archive);
+  const auto debian = JPythonProgramArchive(root + "debian/bin/jython");
+  ASSERT_TRUE(debian);
+  EXPECT_EQ(debian->Home, root + "debian");
+  EXPECT_EQ(debian->Archive, archive);
+  // The home holds no archive of its own: its launcher leads to one.
+  EXPECT_TRUE(IsJPythonInstallation(root + "debian"));
+  EXPECT_EQ(JPythonArchive(root + "debian"), archive);
+
+  // An installer's layout: the archive in the directory above bin.
+  Install(root, "jython2.7/bin", "");
+  Install(root, "jython2.7", "jython.jar");
+  std::ofstream(root + "jython2.7/bin/jython") << "#!/bin/sh\nexec java -jar \"$HOME/x.jar\"\n";
+  const auto installed = JPythonProgramArchive(root + "jython2.7/bin/jython");
+  ASSERT_TRUE(installed);
+  EXPECT_EQ(installed->Home, root + "jython2.7");
+  EXPECT_EQ(installed->Archive, root + "jython2.7/jython.jar");
+
+  // A launcher that is the archive itself.
+  EXPECT_EQ(JPythonProgramArchive(archive)->Archive, archive);
+
+  Install(root, "none/bin", "");
+  std::ofstream(root + "none/bin/jython") << "#!/bin/sh\nexec java -jar /nowhere/jython.jar\n";
+  EXPECT_FALSE(JPythonProgramArchive(root + "none/bin/jython"));
+  EXPECT_FALSE(IsJPythonInstallation(root + "none"));
+  EXPECT_FALSE(JPythonProgramArchive(root + "missing"));
+}
+
+TEST_F(FindJPythonHomeTest, FixedArchivesComeAfterTheRootsWithTheirHomeWhenItExists) {
+  const std::string root = Root("fixed");
+  Install(root, "java", "jython.jar");
+  Install(root, "share/jython", "");
+  TJPythonSearch search;
+  search.Roots = {Root("emptyroot")};
+  search.Archives = {{root + "share/gone", root + "java/missing.jar"},
+                     {root + "share/jython", root + "java/jython.jar"}};
+  auto found = FindJPythonInstallation(search);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Home, root + "share/jython");
+  EXPECT_EQ(found->Archive, root + "java/jython.jar");
+
+  search.Archives = {{root + "share/gone", root + "java/jython.jar"}};
+  EXPECT_EQ(FindJPythonInstallation(search)->Home, root + "java");
+
+  Install(search.Roots[0], "jython-2.7", "jython.jar");
+  EXPECT_EQ(FindJPythonInstallation(search)->Home, search.Roots[0] + "jython-2.7");
+}
+
+TEST_F(FindJPythonHomeTest, TheMessageTellsWhereTheSearchLooked) {
+  TJPythonSearch search;
+  search.Roots = {"/", "/opt/"};
+  search.Archives = {{"/usr/share/jython", "/usr/share/java/jython.jar"}};
+  EXPECT_EQ(
+      DescribeJPythonSearch(search),
+      (StringList{"Looked for jpython.jar, jython.jar or a bin/jython that leads to a jar in:",
+                  "  /jpython*, /jython*", "  /opt/jpython*, /opt/jython*",
+                  "Looked for /usr/share/java/jython.jar"}));
+  EXPECT_TRUE(DescribeJPythonSearch({}).empty());
 }
 
 TEST_F(FindJPythonHomeTest, ArchivePrefersTheOldNameAndFallsBackToIt) {

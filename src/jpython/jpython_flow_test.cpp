@@ -54,7 +54,7 @@ TEST_F(JPythonFlowTest, AScriptRunsInTheInterpreterWithTheHomeAndItsDirectory) {
   EXPECT_EQ(java_.ClassPath, (StringList{dir_.Path().string(), Path("home/jython.jar")}));
   EXPECT_EQ(java_.VMOptions().Properties(),
             (StringList{"python.home=" + Path("home"), "install.root=" + Path("home")}));
-  EXPECT_EQ(java_.Options, StringList{"-dx=1"});
+  EXPECT_EQ(java_.Options, StringList{"-Dx=1"});
   EXPECT_TRUE(java_.Preferences.PreferJava11);
   EXPECT_NE(java_.ExitHook, nullptr);
   EXPECT_EQ(console_.Output, "");
@@ -78,6 +78,24 @@ TEST_F(JPythonFlowTest, UsageAndAMissingScriptEndBeforeTheRuntimeIsChosen) {
   EXPECT_EQ(RunWith({Path("missing")}), 1);
   EXPECT_EQ(console_.Output, ScriptNotFound(Path("missing")) + "\n");
   EXPECT_FALSE(java_.Calls.contains("Choose"));
+}
+
+TEST_F(JPythonFlowTest, WithoutTheVariableTheSearchFindsTheHomeOrSaysWhereItLooked) {
+  SetEnv("JPYTHON_HOME", "");
+  fs::create_directories(Path("share/jython"));
+  TJPythonSearch search;
+  search.Roots = {Path("roots") + "/"};
+  search.Archives = {{Path("share/jython"), Path("home/jython.jar")}};
+  EXPECT_EQ(RunJPython({"tovikp", "-q", Path("hello.py")}, java_, search), 0);
+  EXPECT_EQ(java_.ClassPath, (StringList{dir_.Path().string(), Path("home/jython.jar")}));
+  EXPECT_EQ(java_.VMOptions().Properties(), (StringList{"python.home=" + Path("share/jython"),
+                                                        "install.root=" + Path("share/jython")}));
+
+  search.Archives = {{Path("share/jython"), Path("nowhere/jython.jar")}};
+  EXPECT_EQ(RunJPython({"tovikp", "-q", Path("hello.py")}, java_, search), 1);
+  EXPECT_EQ(console_.Output, Join(NoJPythonHome(DescribeJPythonSearch(search)), "\n") + "\n");
+  EXPECT_EQ(Split(console_.Output, '\n')[2],
+            "  " + Path("roots") + "/jpython*, " + Path("roots") + "/jython*");
 }
 
 TEST(ReportJPythonFailureTest, ShowsTheMessageAsOneLine) {

@@ -34,11 +34,28 @@ bool DirectoryExists(const std::string& path);  // exists and is a directory
 // POSIX and ignoring case on Windows, as the file system does.
 std::vector<FoundEntry> FindEntries(const std::string& pattern);
 
+// What tells a file or directory apart from every other one present: the
+// device and inode on POSIX, the volume serial number and file index on
+// Windows. Two paths that reach the same directory (through a link, a
+// junction or a bind mount) have the same identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+
+  friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of what the path names, links followed; empty when it does
+// not exist or cannot be opened.
+std::optional<FileIdentity> GetFileIdentity(const std::string& path);
+
 // The last modification time at the file system's full resolution, in
 // nanoseconds since the Unix epoch; empty when the file does not exist.
 std::optional<std::int64_t> FileAge(const std::string& path);
 
 bool CopyFileTo(const std::string& from, const std::string& to, bool fail_if_exists);
+// Deletes the file (not a directory); false when it could not.
+bool RemoveFile(const std::string& path);
 
 std::string GetCurrentDir();
 bool SetCurrentDir(const std::string& path);

@@ -92,12 +92,21 @@ std::optional<std::int64_t> FileAge(const std::string& path) {
   return static_cast<std::int64_t>(info->st_mtim.tv_sec) * 1'000'000'000 + info->st_mtim.tv_nsec;
 }
 
+std::optional<FileIdentity> GetFileIdentity(const std::string& path) {
+  auto info = StatPath(path);
+  if (!info) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info->st_dev),
+                      static_cast<std::uint64_t>(info->st_ino)};
+}
+
 bool CopyFileTo(const std::string& from, const std::string& to, bool fail_if_exists) {
   std::error_code error;
   const auto options = fail_if_exists ? std::filesystem::copy_options::none
                                       : std::filesystem::copy_options::overwrite_existing;
   return std::filesystem::copy_file(from, to, options, error) && !error;
 }
+
+bool RemoveFile(const std::string& path) { return FileExists(path) && ::unlink(path.c_str()) == 0; }
 
 std::string GetCurrentDir() {
   std::error_code error;

@@ -95,6 +95,31 @@ TEST_F(FileSystemTest, FileAgeHasSubSecondResolution) {
   EXPECT_FALSE(FileAge(Dir() + "none"));
 }
 
+TEST_F(FileSystemTest, FileIdentityIsTheSameThroughEveryPathToTheDirectory) {
+  const std::string file = Make("sub/f.txt");
+  const auto sub = GetFileIdentity(Dir() + "sub");
+  ASSERT_TRUE(sub);
+  EXPECT_EQ(GetFileIdentity(Dir() + "sub" + PathDelimiter() + ".." + PathDelimiter() + "sub"), sub);
+  EXPECT_NE(GetFileIdentity(Dir()), sub);
+  EXPECT_NE(GetFileIdentity(file), sub);
+  EXPECT_FALSE(GetFileIdentity(Dir() + "none"));
+  EXPECT_FALSE(GetFileIdentity(""));
+  if constexpr (kPosix) {
+    fs::create_directory_symlink(dir_ / "sub", dir_ / "link");
+    EXPECT_EQ(GetFileIdentity(Dir() + "link"), sub);
+  }
+}
+
+TEST_F(FileSystemTest, RemoveFileDeletesFilesOnly) {
+  const std::string file = Make("gone.txt");
+  fs::create_directories(dir_ / "kept");
+  EXPECT_TRUE(RemoveFile(file));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(RemoveFile(file));
+  EXPECT_FALSE(RemoveFile(Dir() + "kept"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "kept"));
+}
+
 TEST_F(FileSystemTest, CopyFileToHonoursFailIfExists) {
   const std::string from = Make("from.txt");
   const std::string to = Dir() + "to.txt";

@@ -87,8 +87,28 @@ std::optional<std::int64_t> FileAge(const std::string& path) {
   return (ticks - kEpochDifference) * 100;
 }
 
+std::optional<FileIdentity> GetFileIdentity(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  // Backup semantics let a directory be opened; no access right is needed
+  // to read its identity.
+  const HANDLE file =
+      ::CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool read = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  if (!read) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 bool CopyFileTo(const std::string& from, const std::string& to, bool fail_if_exists) {
   return ::CopyFileW(Widen(from).c_str(), Widen(to).c_str(), fail_if_exists) != 0;
+}
+
+bool RemoveFile(const std::string& path) {
+  return FileExists(path) && ::DeleteFileW(Widen(path).c_str()) != 0;
 }
 
 std::string GetCurrentDir() {
