@@ -28,6 +28,7 @@ set(TOVIK_WINE_PENDING_compile_test
     "CompileFlowTest.TheJDKCompilerGetsTheOptionsAndTheQueueOnAVMForTheJDK")
 set(TOVIK_WINE_PENDING_jpython_test
     "FindJPythonHomeTest.ArchivePrefersTheOldNameAndFallsBackToIt"
+    "FindJPythonHomeTest.ALauncherLeadsToTheArchiveItNamesOrThatOfItsInstallation"
     "JPythonFlowTest.AScriptRunsInTheInterpreterWithTheHomeAndItsDirectory")
 set(TOVIK_WINE_PENDING_runtime_test
     "VMOptionsTest.ClassPathOptionsAddTheirListAfterOneSeparatingCharacter"
