@@ -250,16 +250,6 @@ TEST_F(CompileFlowTest, RunsThatCompileNothingEndWithTheirOwnCode) {
   EXPECT_EQ(Body().back(), kNothingToCompile);
 }
 
-// The prompt goes to standard error, where a death test can see it.
-class StderrConsole : public Console {
- public:
-  void Write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
-  std::optional<std::string> ReadLine() override { return std::nullopt; }
-  void WriteError(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-  }
-};
-
 TEST(ReportCompileFailureTest, ShowsTheMessageAloneAndEndsWithoutThePause) {
   StderrConsole console;
   SetConsoleForTesting(&console);

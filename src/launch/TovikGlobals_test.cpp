@@ -5,6 +5,7 @@
 #include "launch/LaunchTexts.h"
 #include "platform/console.h"
 #include "platform/dialog.h"
+#include "testing/fake_console.h"
 
 namespace tovik {
 namespace {
@@ -55,20 +56,6 @@ TEST(ExitProgramTest, ExitsWithTheCodeAndPromptsOnlyWithAConsole) {
   SetHasConsole(true);
   EXPECT_EXIT(ExitProgram(-1), testing::ExitedWithCode(255), "");
 }
-
-// Writes to standard error, where a death test can see it; reads nothing.
-class StderrConsole : public Console {
- public:
-  void Write(std::string_view text) override {
-    if (Broken) throw EInOutError("I/O error writing to standard output");
-    std::fwrite(text.data(), 1, text.size(), stderr);
-  }
-  std::optional<std::string> ReadLine() override { return std::nullopt; }
-  void WriteError(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-  }
-  bool Broken = false;
-};
 
 class RunGuardedTest : public testing::Test {
  protected:

@@ -3,6 +3,7 @@
 // output does.
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -36,6 +37,23 @@ class FakeConsole : public Console {
   std::string Output;
   std::string Errors;
   std::deque<std::string> Input;
+  bool Broken = false;
+};
+
+// A console whose output goes to standard error, where a death test can
+// see what a process wrote before it ended; it reads nothing, and can refuse
+// every write.
+class StderrConsole : public Console {
+ public:
+  void Write(std::string_view text) override {
+    if (Broken) throw EInOutError("I/O error writing to standard output");
+    WriteError(text);
+  }
+  std::optional<std::string> ReadLine() override { return std::nullopt; }
+  void WriteError(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  }
+
   bool Broken = false;
 };
 
