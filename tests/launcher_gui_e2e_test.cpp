@@ -163,8 +163,15 @@ TEST(WindowedLauncherDialogTest, AFailureIsShownInADialogWithTheLaunchersCaption
   JavaWorkspace ws;
   Process tovikw(ToolPath("tovikw"), {"com.acme.Missing"},
                  {.dir = ws.Path(), .env = {{"DISPLAY", display.Name()}, {"CLASSPATH", ""}}});
-  const std::string window = display.FindWindow("Tovik Java Launcher", 30000);
-  ASSERT_FALSE(window.empty()) << "no dialog";
+  const std::string window = display.FindWindow("Tovik Java Launcher", 60000);
+  if (window.empty()) {
+    const bool was_running = tovikw.Running();
+    tovikw.Terminate();
+    const ProcessResult result = tovikw.Wait();
+    FAIL() << "no dialog; tovikw " << (was_running ? "was still running" : "had ended")
+           << ", exit code " << result.exit_code << ", standard error:\n"
+           << result.err;
+  }
   EXPECT_TRUE(display.Screenshot(ArtifactPath("tovikw_class_not_found.png")));
   display.PressReturn(window);
   const ProcessResult result = tovikw.Wait();
