@@ -6,6 +6,7 @@
 #include "launch/LaunchTexts.h"
 #include "launch/TovikGlobals.h"
 #include "launch/report.h"
+#include "launch/source_file.h"
 #include "launch/target.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"

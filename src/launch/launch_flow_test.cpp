@@ -8,6 +8,7 @@
 #include "launch/LaunchTexts.h"
 #include "launch/TovikGlobals.h"
 #include "launch/launch.h"
+#include "launch/source_file.h"
 #include "launch/target.h"
 #include "support/scratch_dir.h"
 #include "testing/class_file_builder.h"

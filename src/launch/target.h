@@ -1,5 +1,5 @@
 // Turning the launcher's target into the class to run: a class file, an
-// archive with its main class, or a source file handed to the class loader.
+// archive with its main class.
 #pragma once
 
 #include <memory>
@@ -11,11 +11,6 @@
 
 namespace tovik {
 
-// The Java class that compiles and runs source-file targets, from the
-// archive installed beside the launcher.
-inline constexpr char kClassLoaderClassName[] = "com.quendle.tovik.TovikClassLoader";
-inline constexpr char kClassLoaderArchive[] = "tovik-loader.jar";
-
 // Reads the class file of the target: an archive's main class (then the
 // archive becomes the class path root and found_in_archive is set) or the
 // file target + ".class". None for an archive without a usable class, after
@@ -26,10 +21,5 @@ std::unique_ptr<TClassFile> OpenTarget(std::string target, bool& found_in_archiv
 // The class the archive's manifest names, else the first class whose simple
 // name is the archive's name (ignoring case); none when neither is there.
 std::unique_ptr<TClassFile> FindClassInArchive(const std::string& archive_path);
-
-// Runs a source file through the class loader class and returns the exit
-// code. Raises EJavaClassNotFound when that class cannot be found.
-int RunSourceFile(const std::string& source_file, const LaunchArguments& arguments,
-                  TJavaHost& java);
 
 }  // namespace tovik

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/vm_text.h"
 #include "runtime/JUtils.h"
 #include "runtime/ReleaseFile.h"
 
@@ -22,9 +23,6 @@ TJavaRuntime* current_runtime = nullptr;
 // The hook a JNI 1.1 VM calls, adapted to the JNI calling convention.
 void (*vm_exit_hook)(int) = nullptr;
 void JNICALL CallExitHook(jint code) { vm_exit_hook(code); }
-
-constexpr const char* kNotFoundMessages[] = {
-    "Java 1.1 runtime not found", "Java 2 runtime not found", "MS Java runtime not found"};
 
 // How CurrentEnv gets a VM for a thread that has no environment.
 void CreateDefaultVM() { TJavaRuntime::GetDefault().GetJavaVM(); }
@@ -60,9 +58,11 @@ TJavaRuntime::TJavaRuntime(TRuntimeKind kind) {
   if (current_runtime != nullptr) {
     throw EJavaRuntimeCreation("Can only instantiate one Java runtime per process");
   }
-  const auto found =
-      FindRuntime(kind, {.classic_only = classic_only, .jdk_required = jdk_required});
-  if (!found) throw EJavaRuntimeNotFound(kNotFoundMessages[kind]);
+  StringList passed_over;
+  const auto found = FindRuntime(kind, {.classic_only = classic_only,
+                                        .jdk_required = jdk_required,
+                                        .other_machine_libraries = &passed_over});
+  if (!found) throw EJavaRuntimeNotFound(RuntimeNotFoundMessage(kind, passed_over));
   location_ = *found;
   if (location_.IsModern) {
     const auto release = ReadReleaseFile(location_.JavaHome);
@@ -188,8 +188,9 @@ void TJavaRuntime::LoadVMLibrary() {
 }
 
 jint TJavaRuntime::CreateJava11VM(JavaVM** vm, void** env) {
-  vm_class_path_ = GetClassPath();
-  vm_properties_ = options_.Properties();
+  vm_class_path_ = ToVMPathList(GetClassPath());
+  vm_properties_.clear();
+  for (const auto& property : options_.Properties()) vm_properties_.push_back(ToVMText(property));
   vm_property_array_ = ListToPCharArray(&vm_properties_);
   vm_exit_hook = exit_hook_;
   options_.FillJava11Args(java11_args_, vm_class_path_.data(), vm_property_array_.get(),
@@ -198,7 +199,10 @@ jint TJavaRuntime::CreateJava11VM(JavaVM** vm, void** env) {
 }
 
 jint TJavaRuntime::CreateJava2VM(JavaVM** vm, void** env) {
-  java2_option_texts_ = options_.Java2Options(GetClassPath());
+  java2_option_texts_ = options_.Java2Options(ToVMPathList(GetClassPath()));
+  // The first option holds the class path, already in the VM's form.
+  std::transform(java2_option_texts_.begin() + 1, java2_option_texts_.end(),
+                 java2_option_texts_.begin() + 1, ToVMText);
   java2_options_.clear();
   for (auto& text : java2_option_texts_) java2_options_.push_back({text.data(), nullptr});
   JavaVMInitArgs args{.version = JNI_VERSION_1_2,
