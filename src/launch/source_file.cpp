@@ -17,6 +17,7 @@ int RunSourceFile(const std::string& source_file, const LaunchArguments& argumen
   StringList loader_args = {package + name.substr(0, name.size() - 5), root.empty() ? "." : root};
   loader_args.insert(loader_args.end(), arguments.ProgramArgs.begin(), arguments.ProgramArgs.end());
   java.ProcessVMOptions(arguments.VmOptions);
+  java.VMOptions().AddProperty(std::string(kSourceNameProperty) + "=" + source_file);
   const std::string loader = ExtractFilePath(ProgramPath()) + kClassLoaderArchive;
   if (FileExists(loader)) java.AddClassPath(loader);
   return java.RunProgramToEnd(kClassLoaderClassName, loader_args) ? 0 : 1;

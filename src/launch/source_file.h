@@ -10,6 +10,9 @@ namespace tovik {
 // archive installed beside the launcher.
 inline constexpr char kClassLoaderClassName[] = "com.quendle.tovik.TovikClassLoader";
 inline constexpr char kClassLoaderArchive[] = "tovik-loader.jar";
+// The system property that tells the class loader class the source file as
+// the user named it, for the compiler's messages.
+inline constexpr char kSourceNameProperty[] = "tovik.source.file";
 
 // Runs a source file through the class loader class and returns the exit
 // code. Raises EJavaClassNotFound when that class cannot be found.

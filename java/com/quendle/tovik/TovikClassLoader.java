@@ -1,5 +1,11 @@
 package com.quendle.tovik;
 
+import com.sun.source.tree.ClassTree;
+import com.sun.source.tree.CompilationUnitTree;
+import com.sun.source.tree.Tree;
+import com.sun.source.util.JavacTask;
+import com.sun.source.util.TaskEvent;
+import com.sun.source.util.TaskListener;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.io.OutputStream;
@@ -18,11 +24,14 @@ import java.security.NoSuchAlgorithmException;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.HashMap;
+import java.util.IdentityHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.Set;
 import java.util.TreeMap;
 import javax.tools.FileObject;
 import javax.tools.ForwardingJavaFileManager;
+import javax.tools.ForwardingJavaFileObject;
 import javax.tools.JavaCompiler;
 import javax.tools.JavaFileManager;
 import javax.tools.JavaFileObject;
@@ -33,17 +42,21 @@ import javax.tools.ToolProvider;
 
 /**
  * Runs a Java source file: compiles it in memory (other sources under its root are found on the
- * source path), caches the classes per user, and calls the class's main method.
+ * source path), caches the classes per user, and calls the main method of the first class the file
+ * declares, as the JDK's source-file mode does.
  *
- * <p>Arguments: the dotted class name, the root directory of its package tree (or "."), then the
- * program's own arguments.
+ * <p>Arguments: the dotted name the file's path gives (package and file name), the root directory
+ * of its package tree (or "."), then the program's own arguments.
  *
- * <p>The cache is keyed by the class name, the root and the runtime version; an entry also records
+ * <p>The cache is keyed by that name, the root and the runtime version; an entry also records
  * every source the compiler read with its hash, and is used only while all of them are unchanged.
  * A cache hit never loads the compiler.
  */
 public final class TovikClassLoader extends ClassLoader {
   private static final String SOURCES_FILE = "sources";
+  private static final String MAIN_FILE = "main";
+  /** The source file as the user named it, for the compiler's messages. */
+  private static final String SOURCE_NAME_PROPERTY = "tovik.source.file";
 
   private final Map<String, byte[]> classes;
 
@@ -57,22 +70,29 @@ public final class TovikClassLoader extends ClassLoader {
       System.err.println("Usage: TovikClassLoader ClassName Root [arguments]");
       System.exit(2);
     }
-    String className = args[0];
+    String fileClassName = args[0];
     Path root = Paths.get(args[1]).toAbsolutePath().normalize();
-    Path source = root.resolve(className.replace('.', '/') + ".java");
-    Path cacheEntry = cacheRoot().resolve(hash(className + "\n" + root + "\n" + runtimeVersion()));
+    Path source = root.resolve(fileClassName.replace('.', '/') + ".java");
+    String sourceName = System.getProperty(SOURCE_NAME_PROPERTY, source.toString());
+    System.clearProperty(SOURCE_NAME_PROPERTY);
+    Path cacheEntry =
+        cacheRoot().resolve(hash(fileClassName + "\n" + root + "\n" + runtimeVersion()));
 
-    Map<String, byte[]> compiled = readCache(cacheEntry);
-    if (compiled == null) {
-      CompileResult result = compile(source, root);
-      if (result == null) {
-        System.exit(1);
-      }
-      compiled = result.classes;
-      writeCache(cacheEntry, result);
+    Compiled compiled = readCache(cacheEntry);
+    boolean fresh = compiled == null;
+    if (fresh) {
+      compiled = compile(source, sourceName, root);
     }
-    String[] programArgs = Arrays.copyOfRange(args, 2, args.length);
-    run(new TovikClassLoader(compiled, ClassLoader.getSystemClassLoader()), className, programArgs);
+    if (compiled.mainClass == null) {
+      fail("no class declared in source file");
+    }
+    TovikClassLoader loader = new TovikClassLoader(compiled.classes, getSystemClassLoader());
+    Method main = findMain(loader, compiled.mainClass);
+    if (fresh) {
+      writeCache(cacheEntry, compiled);
+    }
+    Thread.currentThread().setContextClassLoader(loader);
+    run(main, Arrays.copyOfRange(args, 2, args.length));
   }
 
   // Compiled classes come first, so that stale class files beside the sources on the class path
@@ -100,55 +120,196 @@ public final class TovikClassLoader extends ClassLoader {
     return defineClass(name, bytes, 0, bytes.length);
   }
 
-  private static void run(ClassLoader loader, String className, String[] args) throws Throwable {
-    Class<?> mainClass = Class.forName(className, true, loader);
-    Method main = mainClass.getMethod("main", String[].class);
-    if (!Modifier.isStatic(main.getModifiers())) {
-      throw new NoSuchMethodException(className + ".main(String[]) is not static");
+  /** Says what is wrong as the JDK's source launcher says it, and ends the program. */
+  private static void fail(String message) {
+    System.err.println("error: " + message);
+    System.exit(1);
+  }
+
+  private static Method findMain(ClassLoader loader, String className) throws Throwable {
+    try {
+      Class<?> mainClass = Class.forName(className, false, loader);
+      Method main = publicMain(mainClass);
+      if (main == null) {
+        fail("can't find main(String[]) method in class: " + className);
+      }
+      if (!Modifier.isStatic(main.getModifiers()) || !Modifier.isPublic(main.getModifiers())) {
+        fail("'main' method is not declared 'public static'");
+      }
+      // A class without the public modifier may be launched, as from a class file.
+      main.setAccessible(true);
+      return main;
+    } catch (Throwable e) {
+      throw withUserFramesOnly(e);
     }
-    Thread.currentThread().setContextClassLoader(loader);
+  }
+
+  /** The class's public main, else its own main of any access, else null. */
+  private static Method publicMain(Class<?> mainClass) {
+    try {
+      return mainClass.getMethod("main", String[].class);
+    } catch (NoSuchMethodException e) {
+      try {
+        return mainClass.getDeclaredMethod("main", String[].class);
+      } catch (NoSuchMethodException none) {
+        return null;
+      }
+    }
+  }
+
+  /**
+   * Calls main. What it throws, and what initialising its class throws, leaves with the user's
+   * frames only, so that the VM prints it as it prints an exception from a class file's main.
+   */
+  private static void run(Method main, String[] args) throws Throwable {
     try {
       main.invoke(null, (Object) args);
     } catch (InvocationTargetException e) {
-      throw e.getCause();
+      throw withUserFramesOnly(e.getCause());
+    } catch (Throwable e) {
+      throw withUserFramesOnly(e);
     }
+  }
+
+  /** Cuts the loader's and the reflection's frames off the bottom of every trace of the chain. */
+  private static Throwable withUserFramesOnly(Throwable thrown) {
+    Set<Throwable> seen = java.util.Collections.newSetFromMap(new IdentityHashMap<>());
+    List<Throwable> pending = new ArrayList<>(List.of(thrown));
+    while (!pending.isEmpty()) {
+      Throwable next = pending.remove(pending.size() - 1);
+      if (next == null || !seen.add(next)) {
+        continue;
+      }
+      StackTraceElement[] trace = next.getStackTrace();
+      int end = trace.length;
+      while (end > 0 && isLaunchFrame(trace[end - 1])) {
+        end--;
+      }
+      next.setStackTrace(Arrays.copyOf(trace, end));
+      pending.add(next.getCause());
+      pending.addAll(Arrays.asList(next.getSuppressed()));
+    }
+    return thrown;
+  }
+
+  private static boolean isLaunchFrame(StackTraceElement frame) {
+    String owner = frame.getClassName();
+    return owner.startsWith(TovikClassLoader.class.getName())
+        || owner.startsWith("jdk.internal.reflect.") || owner.equals("java.lang.reflect.Method")
+        || owner.equals("java.lang.Class");
   }
 
   // ---- compiling ----
 
-  private static final class CompileResult {
+  /** The classes of one compile, the class to launch, and the sources the compiler read. */
+  private static final class Compiled {
     final Map<String, byte[]> classes = new HashMap<>();
     final List<Path> sources = new ArrayList<>();
+    String mainClass;
   }
 
-  private static CompileResult compile(Path source, Path root) throws IOException {
+  /** Compiles the source, or ends the program when the compiler reports errors. */
+  private static Compiled compile(Path source, String sourceName, Path root) throws IOException {
     JavaCompiler compiler = ToolProvider.getSystemJavaCompiler();
     if (compiler == null) {
-      System.err.println("No Java compiler is available in this runtime.");
-      return null;
+      fail("no Java compiler is available in this runtime");
     }
-    CompileResult result = new CompileResult();
+    Compiled result = new Compiled();
     try (StandardJavaFileManager files = compiler.getStandardFileManager(null, null, null);
-        MemoryFileManager memory = new MemoryFileManager(files, result)) {
+         MemoryFileManager memory = new MemoryFileManager(files, result)) {
       files.setLocation(StandardLocation.SOURCE_PATH, List.of(root.toFile()));
+      JavaFileObject launched =
+          new AnyNameSource(files.getJavaFileObjects(source.toFile()), sourceName);
       PrintWriter errors = new PrintWriter(System.err, true);
-      List<String> options = List.of("-implicit:class", "-Xlint:none", "-nowarn");
-      boolean ok =
-          compiler
-              .getTask(errors, memory, null, options, null, files.getJavaFileObjects(source.toFile()))
-              .call();
+      List<String> options = List.of("-implicit:class", "-proc:none", "-Xlint:none", "-nowarn");
+      JavacTask task =
+          (JavacTask) compiler.getTask(errors, memory, null, options, null, List.of(launched));
+      task.addTaskListener(new FirstClassFinder(launched, result));
+      boolean ok = task.call();
       errors.flush();
-      return ok ? result : null;
+      if (!ok) {
+        fail("compilation failed");
+      }
+      return result;
+    }
+  }
+
+  /**
+   * The launched file, named as the user named it: it may declare a public class whose name is not
+   * the file's, which the JDK's source-file mode allows.
+   */
+  private static final class AnyNameSource extends ForwardingJavaFileObject<JavaFileObject> {
+    private final String name;
+
+    AnyNameSource(Iterable<? extends JavaFileObject> file, String name) {
+      super(file.iterator().next());
+      this.name = name;
+    }
+
+    @Override
+    public String getName() {
+      return name;
+    }
+
+    @Override
+    public boolean isNameCompatible(String simpleName, Kind kind) {
+      return kind == Kind.SOURCE;
+    }
+
+    JavaFileObject original() {
+      return fileObject;
+    }
+  }
+
+  /** Takes the class to launch from the launched file: the first class it declares. */
+  private static final class FirstClassFinder implements TaskListener {
+    private final JavaFileObject launched;
+    private final Compiled result;
+
+    FirstClassFinder(JavaFileObject launched, Compiled result) {
+      this.launched = launched;
+      this.result = result;
+    }
+
+    @Override
+    public void finished(TaskEvent event) {
+      if (event.getKind() != TaskEvent.Kind.PARSE
+          || !event.getSourceFile().toUri().equals(launched.toUri())) {
+        return;
+      }
+      CompilationUnitTree unit = event.getCompilationUnit();
+      for (Tree declaration : unit.getTypeDecls()) {
+        if (declaration instanceof ClassTree) {
+          String name = ((ClassTree) declaration).getSimpleName().toString();
+          Tree pkg = unit.getPackageName();
+          result.mainClass = pkg == null ? name : pkg + "." + name;
+          return;
+        }
+      }
     }
   }
 
   /** Keeps class files in memory and records which sources the compiler read. */
   private static final class MemoryFileManager extends ForwardingJavaFileManager<JavaFileManager> {
-    private final CompileResult result;
+    private final Compiled result;
 
-    MemoryFileManager(JavaFileManager files, CompileResult result) {
+    MemoryFileManager(JavaFileManager files, Compiled result) {
       super(files);
       this.result = result;
+    }
+
+    @Override
+    public String inferBinaryName(Location location, JavaFileObject file) {
+      return super.inferBinaryName(location, (JavaFileObject) unwrapped(file));
+    }
+
+    @Override
+    public boolean isSameFile(FileObject a, FileObject b) {
+      return super.isSameFile(unwrapped(a), unwrapped(b));
+    }
+
+    private static FileObject unwrapped(FileObject file) {
+      return file instanceof AnyNameSource ? ((AnyNameSource) file).original() : file;
     }
 
     @Override
@@ -195,7 +356,7 @@ public final class TovikClassLoader extends ClassLoader {
   }
 
   /** The cached classes, or null when there are none or a recorded source has changed. */
-  private static Map<String, byte[]> readCache(Path entry) {
+  private static Compiled readCache(Path entry) {
     try {
       Path sources = entry.resolve(SOURCES_FILE);
       if (!Files.isRegularFile(sources)) {
@@ -209,16 +370,18 @@ public final class TovikClassLoader extends ClassLoader {
           return null;
         }
       }
-      Map<String, byte[]> classes = new HashMap<>();
+      Compiled cached = new Compiled();
+      cached.mainClass =
+          new String(Files.readAllBytes(entry.resolve(MAIN_FILE)), StandardCharsets.UTF_8);
       try (var listing = Files.list(entry)) {
         for (Path file : (Iterable<Path>) listing::iterator) {
           String name = file.getFileName().toString();
           if (name.endsWith(".class")) {
-            classes.put(name.substring(0, name.length() - 6), Files.readAllBytes(file));
+            cached.classes.put(name.substring(0, name.length() - 6), Files.readAllBytes(file));
           }
         }
       }
-      return classes;
+      return cached;
     } catch (IOException | RuntimeException e) {
       return null;
     }
@@ -228,13 +391,14 @@ public final class TovikClassLoader extends ClassLoader {
    * Writes the entry into a fresh directory and moves it into place, so that a reader never sees
    * half an entry. A cache that cannot be written only costs the next run a compile.
    */
-  private static void writeCache(Path entry, CompileResult result) {
+  private static void writeCache(Path entry, Compiled result) {
     try {
       Files.createDirectories(entry.getParent());
       Path fresh = Files.createTempDirectory(entry.getParent(), "new");
       for (Map.Entry<String, byte[]> compiled : result.classes.entrySet()) {
         Files.write(fresh.resolve(compiled.getKey() + ".class"), compiled.getValue());
       }
+      Files.write(fresh.resolve(MAIN_FILE), result.mainClass.getBytes(StandardCharsets.UTF_8));
       Map<String, String> hashes = new TreeMap<>();
       for (Path source : result.sources) {
         hashes.put(source.toString(), hash(Files.readAllBytes(source)));
