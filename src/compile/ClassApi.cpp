@@ -79,7 +79,7 @@ void AddNamesOf(std::string_view text, StringList& names) {
         if (at >= text.size() || text[at] != '.') break;
         std::size_t member_end = at + 1;
         while (member_end < text.size() && IsNamePart(text[member_end])) ++member_end;
-        name += "$" + std::string(text.substr(at + 1, member_end - at - 1));
+        name.append("$").append(text.substr(at + 1, member_end - at - 1));
         names.push_back(name);
         at = member_end;
         if (at >= text.size() || text[at] != '<') break;

@@ -95,7 +95,9 @@ CompileArguments ParseCompileOptions(const StringList& arguments) {
   for (std::size_t index = 1; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
     if (IsOptionWord(argument)) {
-      ApplyOption("-" + argument.substr(1), arguments, index, parsed);
+      std::string key = argument;
+      key.front() = '-';  // /d and -d are one option
+      ApplyOption(key, arguments, index, parsed);
     } else if (argument.starts_with('+')) {
       parsed.EngineOptions.push_back(argument);
     } else {

@@ -22,7 +22,9 @@ namespace {
 // needs a value that is not there, which ends parsing.
 bool ApplyOption(const StringList& arguments, std::size_t& index, LaunchArguments& parsed) {
   const std::string& argument = arguments[index];
-  const std::string key = "-" + LowerCase(argument.substr(1));
+  // The word as its '-' form: /Q and -q are one option.
+  std::string key = LowerCase(argument);
+  key.front() = '-';
   if (ApplyRuntimeVersionFlag(key, parsed.Runtime)) return true;
   if (key == "-m") {
     // With both preferences set the runtime layer tries Java 1.1 first.

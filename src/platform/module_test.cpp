@@ -9,7 +9,7 @@ namespace tovik {
 namespace {
 
 // A POSIX shared library begins so.
-const std::string kElfStart = "\x7f" + std::string("ELF");
+const std::string kElfStart = "\177ELF";
 
 // The first bytes of a PE image: the MS-DOS stub's "MZ", at 0x3c the offset
 // of "PE\0\0", then the machine type.

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+std::string Quoted(const fs::path& path) { return '"' + path.string() + '"'; }
 
 std::vector<fs::path> Sources() {
   std::vector<fs::path> sources;
@@ -47,7 +47,7 @@ std::string Compile(const std::string& java_home) {
   fs::create_directories(scratch);
   std::string command = Quoted(fs::path(java_home) / "bin" / "javac") +
                         " -nowarn -Xlint:-removal -d " + Quoted(scratch);
-  for (const auto& source : sources) command += " " + Quoted(source);
+  for (const auto& source : sources) command.append(" ").append(Quoted(source));
   if (std::system(command.c_str()) != 0) throw std::runtime_error("javac failed: " + command);
   std::error_code lost_race;
   fs::rename(scratch, classes, lost_race);
