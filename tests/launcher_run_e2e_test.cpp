@@ -5,7 +5,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "support/java_workspace.h"
 #include "support/process.h"
@@ -338,60 +337,6 @@ TEST_F(LauncherRunTest, NoRuntimeInstalledIsReported) {
   TOVIK_REQUIRE(result, "a mount namespace");
   EXPECT_EQ(result->exit_code, 1);
   EXPECT_EQ(result->out, "MS Java runtime not found\n");
-}
-
-// Source files are compiled in memory by the class loader and cached.
-class LauncherSourceTest : public LauncherRunTest {};
-
-TEST_F(LauncherSourceTest, SourceWithPackageRunsWithItsArguments) {
-  ws_.Write("src/com/acme/App.java", kApp);
-  const ProcessResult result = Tovik({"-q", "src/com/acme/App.java", "a", "b c"});
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(Lines(result.out).at(0), "args=a|b c (2)");
-}
-
-TEST_F(LauncherSourceTest, SourceWithoutPackageRunsInItsDirectoryAndIsCompiledOnce) {
-  ws_.Write("dir/Hello.java", kHello);
-  const ProcessResult first = Tovik({"-q", "dir/Hello.java", "1", "2"});
-  EXPECT_EQ(first.exit_code, 0) << first.err;
-  EXPECT_EQ(first.out, "hello from " + ws_.Path("dir") + " 2\n");
-
-  std::vector<fs::path> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(ws_.Path("cache"))) {
-    if (entry.path().filename() == "sources") entries.push_back(entry.path());
-  }
-  ASSERT_EQ(entries.size(), 1u) << "no cache entry written";
-  const auto written = fs::last_write_time(entries[0]);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const ProcessResult second = Tovik({"-q", "dir/Hello.java"});
-  EXPECT_EQ(second.out, "hello from " + ws_.Path("dir") + " 0\n");
-  EXPECT_EQ(fs::last_write_time(entries[0]), written) << "compiled again";
-
-  ws_.Write("dir/Hello.java", std::string(kHello) + "// changed\n");
-  Tovik({"-q", "dir/Hello.java"});
-  EXPECT_NE(fs::last_write_time(entries[0]), written) << "a changed source was not compiled";
-}
-
-TEST_F(LauncherSourceTest, CompileErrorIsShownAsTheCompilerShowsIt) {
-  ws_.Write("Broken.java", "public class Broken {\n  int x = \"s\";\n}\n");
-  const ProcessResult result = Tovik({"-q", "Broken.java"});
-  EXPECT_NE(result.exit_code, 0);
-  EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("Broken.java:2: error: incompatible types"), std::string::npos)
-      << result.err;
-  EXPECT_NE(result.err.find("1 error"), std::string::npos) << result.err;
-}
-
-TEST_F(LauncherSourceTest, WithoutTheClassLoaderTheSourceNameIsTriedAsAClass) {
-  const std::string bin = ws_.Path("bin");
-  fs::create_directories(bin);
-  fs::copy_file(ToolPath("tovik"), bin + "/tovik");
-  ws_.Write("Hello.java", kHello);
-  ws_.Compile({"Hello.java"});
-  const ProcessResult result =
-      RunProcess(bin + "/tovik", {"-q", "Hello.java", "a"}, "", {.dir = ws_.Path(), .env = {}});
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.out, "hello from " + ws_.Path() + " 1\n");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // on a second run that finds the classes in the per-user cache.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,13 +14,21 @@
 namespace tovik::test_support {
 namespace {
 
+namespace fs = std::filesystem;
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 class SourceRunTest : public ::testing::Test {
  protected:
-  ProcessResult Tovik(const std::vector<std::string>& args) const {
-    return RunProcess(
-        ToolPath("tovik"), args, "",
-        {.dir = ws_.Path(),
-         .env = {{"XDG_CACHE_HOME", ws_.Path("cache")}, {"CLASSPATH", ""}, {"JARS_DIR", ""}}});
+  ProcessOptions TovikOptions(const Environment& env = {}) const {
+    ProcessOptions options{
+        .dir = ws_.Path(),
+        .env = {{"XDG_CACHE_HOME", ws_.Path("cache")}, {"CLASSPATH", ""}, {"JARS_DIR", ""}}};
+    options.env.insert(options.env.end(), env.begin(), env.end());
+    return options;
+  }
+  ProcessResult Tovik(const std::vector<std::string>& args, const Environment& env = {}) const {
+    return RunProcess(ToolPath("tovik"), args, "", TovikOptions(env));
   }
   ProcessResult Java(const std::vector<std::string>& args) const {
     return RunProcess("/usr/bin/java", args, "", {.dir = ws_.Path(), .env = {{"CLASSPATH", ""}}});
@@ -138,6 +148,191 @@ TEST_P(SourceExceptionTest, PrintedAsFromAClassFile) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, SourceExceptionTest, ::testing::ValuesIn(kThrowingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A source with a package, its arguments and its class path.
+TEST_F(SourceRunTest, SourceWithPackageRunsWithItsArguments) {
+  ws_.Write("src/com/acme/App.java", R"java(package com.acme;
+public class App {
+  public static void main(String[] args) {
+    System.out.println("args=" + String.join("|", args) + " (" + args.length + ")");
+    System.out.println("cp " + System.getProperty("java.class.path"));
+  }
+}
+)java");
+  const ProcessResult result = Tovik({"-q", "src/com/acme/App.java", "a", "b c"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Lines(result.out).at(0), "args=a|b c (2)");
+}
+
+TEST_F(SourceRunTest, CompileErrorIsShownAsTheCompilerShowsIt) {
+  ws_.Write("Broken.java", "public class Broken {\n  int x = \"s\";\n}\n");
+  const ProcessResult result = Tovik({"-q", "Broken.java"});
+  EXPECT_NE(result.exit_code, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("Broken.java:2: error: incompatible types"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("1 error"), std::string::npos) << result.err;
+}
+
+TEST_F(SourceRunTest, WithoutTheClassLoaderTheSourceNameIsTriedAsAClass) {
+  const std::string bin = ws_.Path("bin");
+  fs::create_directories(bin);
+  fs::copy_file(ToolPath("tovik"), bin + "/tovik");
+  ws_.Write("Hello.java",
+            "public class Hello { public static void main(String[] a) {\n"
+            "  System.out.println(\"hello \" + a.length); } }\n");
+  ws_.Compile({"Hello.java"});
+  const ProcessResult result =
+      RunProcess(bin + "/tovik", {"-q", "Hello.java", "a"}, "", TovikOptions({}));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "hello 1\n");
+}
+
+// The cache: a second run of an unchanged source runs the classes of the
+// first, from the class directory the entry names; a compile writes a new
+// one.
+class SourceCacheRunTest : public SourceRunTest {
+ protected:
+  void SetUp() override {
+    ws_.Write("src/demo/Main.java",
+              "package demo;\nimport util.Numbers;\npublic class Main {\n"
+              "  public static void main(String[] a) { System.out.println(Numbers.twice(21)); }\n"
+              "}\n");
+    WriteNumbers("2 * x");
+  }
+  void WriteNumbers(const std::string& body) const {
+    ws_.Write("src/util/Numbers.java",
+              "package util;\npublic class Numbers {\n"
+              "  public static int twice(int x) { return " +
+                  body + "; }\n}\n");
+  }
+  ProcessResult RunMain(const Environment& env = {}) const {
+    return Tovik({"-q", "src/demo/Main.java"}, env);
+  }
+  std::vector<fs::path> Entries() const {
+    std::vector<fs::path> entries;
+    if (!fs::exists(ws_.Path("cache/tovik/classes"))) return entries;
+    for (const auto& child : fs::directory_iterator(ws_.Path("cache/tovik/classes"))) {
+      if (child.is_directory()) entries.push_back(child.path());
+    }
+    return entries;
+  }
+  // The one entry's record, "" when there is none.
+  std::string Record() const {
+    const auto entries = Entries();
+    if (entries.size() != 1) return "";
+    std::ifstream in(entries[0] / "entry", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The class directory the one entry names: a compile writes a new one.
+  std::string ClassDir() const {
+    for (const std::string& line : Lines(Record())) {
+      if (line.starts_with("classes\t")) return line.substr(8);
+    }
+    return "";
+  }
+  void ExpectRuns(const std::string& out, const Environment& env = {}) const {
+    const ProcessResult result = RunMain(env);
+    EXPECT_EQ(result.out, out) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_code, 0);
+  }
+};
+
+TEST_F(SourceCacheRunTest, ATouchWithoutAChangeIsAHit) {
+  ExpectRuns("42\n");
+  const std::string compiled = ClassDir();
+  ASSERT_NE(compiled, "") << "no entry written: " << Record();
+  const fs::path numbers = ws_.Path("src/util/Numbers.java");
+  fs::last_write_time(numbers, fs::last_write_time(numbers) + std::chrono::seconds(5));
+  ExpectRuns("42\n");
+  EXPECT_EQ(ClassDir(), compiled) << "compiled again";
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::file_clock::to_sys(fs::last_write_time(numbers)).time_since_epoch());
+  EXPECT_NE(Record().find("\t" + std::to_string(ns.count()) + "\t"), std::string::npos)
+      << "the new time is not recorded: " << Record();
+}
+
+TEST_F(SourceCacheRunTest, AChangeInAnImportedSourceIsAMiss) {
+  ExpectRuns("42\n");
+  const std::string compiled = ClassDir();
+  WriteNumbers("3 * x");  // the same size
+  ExpectRuns("63\n");
+  EXPECT_NE(ClassDir(), compiled);
+  ExpectRuns("63\n");
+}
+
+// A runtime of its own: the machine's JDK under another home, whose release
+// file is its own, so that an update of the runtime can be played.
+TEST_F(SourceCacheRunTest, AnotherRuntimeOrAnUpdatedOneIsAMiss) {
+  const fs::path jdk = fs::canonical("/usr/bin/javac").parent_path().parent_path();
+  const fs::path copy = ws_.Path("jdk");
+  fs::create_directories(copy);
+  for (const auto& child : fs::directory_iterator(jdk)) {
+    if (child.path().filename() != "release") {
+      fs::create_directory_symlink(child.path(), copy / child.path().filename());
+    }
+  }
+  fs::copy_file(jdk / "release", copy / "release");
+  ExpectRuns("42\n", {{"JAVA_HOME", jdk.string()}});
+  ExpectRuns("42\n", {{"JAVA_HOME", copy.string()}});
+  EXPECT_EQ(Entries().size(), 2u) << "the entry of the other runtime was taken";
+
+  std::ofstream(copy / "release", std::ios::app) << "JAVA_RUNTIME_VERSION=\"17.0.99\"\n";
+  ExpectRuns("42\n", {{"JAVA_HOME", copy.string()}});
+  EXPECT_EQ(Entries().size(), 3u) << "the entry of the runtime before its update was taken";
+}
+
+TEST_F(SourceCacheRunTest, TwoLaunchesAtOnceBothRunAndLeaveOneWholeEntry) {
+  for (int round = 0; round < 2; ++round) {
+    Process first(ToolPath("tovik"), {"-q", "src/demo/Main.java"}, TovikOptions({}));
+    Process second(ToolPath("tovik"), {"-q", "src/demo/Main.java"}, TovikOptions({}));
+    for (Process* process : {&first, &second}) {
+      const ProcessResult result = process->Wait();
+      EXPECT_EQ(result.out, "42\n") << result.err;
+      EXPECT_EQ(result.exit_code, 0);
+    }
+  }
+  const std::string compiled = ClassDir();
+  ASSERT_NE(compiled, "");
+  ExpectRuns("42\n");
+  EXPECT_EQ(ClassDir(), compiled);
+}
+
+TEST_F(SourceCacheRunTest, ADamagedEntryIsCompiledAgain) {
+  ExpectRuns("42\n");
+  const fs::path entry = Entries().at(0);
+  std::ofstream(entry / "entry", std::ios::binary) << "tovik source cache 1\nruntime\t";
+  ExpectRuns("42\n");
+  const std::string compiled = ClassDir();
+  ASSERT_NE(compiled, "") << "the damaged record was not replaced";
+  std::ofstream(entry / compiled / "demo/Main.class", std::ios::binary) << "\xca\xfe";
+  ExpectRuns("42\n");
+  EXPECT_NE(ClassDir(), compiled);
+}
+
+TEST_F(SourceCacheRunTest, AnEntryUnusedForSixtyDaysIsRemovedByALaterLaunch) {
+  ExpectRuns("42\n");
+  const fs::path unused = Entries().at(0);
+  const auto days = [](int n) { return std::chrono::hours(24 * n); };
+  fs::last_write_time(unused / "entry", fs::file_time_type::clock::now() - days(61));
+  const std::string pruned = ws_.Path("cache/tovik/classes/pruned");
+  std::ofstream{pruned};
+  fs::last_write_time(pruned, fs::file_time_type::clock::now() - days(2));
+  ws_.Write("Other.java", "class Other { public static void main(String[] a) {} }\n");
+  EXPECT_EQ(Tovik({"-q", "Other.java"}).exit_code, 0);
+  EXPECT_FALSE(fs::exists(unused));
+}
+
+TEST_F(SourceCacheRunTest, ClearCacheEmptiesIt) {
+  ExpectRuns("42\n");
+  const ProcessResult cleared = Tovik({"--clear-cache"});
+  EXPECT_EQ(cleared.out, "Emptied the source cache: " + ws_.Path("cache/tovik/classes") + "\n");
+  EXPECT_EQ(cleared.exit_code, 0);
+  EXPECT_TRUE(Entries().empty());
+  ExpectRuns("42\n");
+  EXPECT_EQ(Entries().size(), 1u);
+}
 
 }  // namespace
 }  // namespace tovik::test_support

@@ -41,6 +41,7 @@ inline const StringList Usage = {
     "  -classic            do not use Hotspot if it is available",
     "  -m                  use Microsoft VM if available",
     "  -p                  pause before exiting",
+  "  --clear-cache       empty the cache of compiled source files",
 };
 
 inline constexpr char kUnexpectedError[] = "Unexpected Error Occurred";
@@ -78,6 +79,19 @@ inline StringList AppletNotice(bool has_console) {
 inline StringList NeitherAppletNorMain(const std::string& dotted_name) {
   return {"Class " + dotted_name + " is not an applet and has no",
           "public static void main(String[] args) method defined."};
+}
+
+inline std::string SourceCacheCleared(const std::string& dir) {
+  return "Emptied the source cache: " + dir;
+}
+
+inline std::string SourceCacheNotCleared(const std::string& dir) {
+  return "Could not empty the source cache: " + dir;
+}
+
+inline StringList CachedClassesNotRun(const std::string& class_name) {
+  return {"Class " + class_name + " could not be run from the source cache;",
+          "the next run compiles its source again."};
 }
 
 }  // namespace tovik

@@ -137,7 +137,7 @@ TEST(IsOptionWordTest, SlashIsAnOptionPrefixUnlessItBeginsAPosixPath) {
 }
 
 TEST(UsageTest, BeginsWithTheBannerAndAlignsDescriptionsInColumn23) {
-  ASSERT_EQ(Usage.size(), 24u);
+  ASSERT_EQ(Usage.size(), 25u);
   ASSERT_EQ(Banner.size(), 3u);
   EXPECT_EQ(Usage[0], Banner[0]);
   EXPECT_EQ(Usage[1], Banner[1]);

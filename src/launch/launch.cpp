@@ -34,6 +34,8 @@ bool ApplyOption(const StringList& arguments, std::size_t& index, LaunchArgument
     parsed.Quiet = true;
   } else if (key == "-p" || key == "-pause") {
     parsed.Pause = true;
+  } else if (key == "--clear-cache") {
+    parsed.ClearCache = true;
   } else if (key == "-classic") {
     parsed.Runtime.UseClassicVM = true;
   } else if (key == "-hotspot") {
@@ -138,6 +140,10 @@ void ShowUsage() { ShowLines(Usage); }
 int Launch(const StringList& command_line, TJavaHost& java, const ShowAppletFunction& show_applet) {
   const LaunchArguments arguments = ParseLaunchArguments(command_line);
   SetPauseOnExit(arguments.Pause);
+  if (arguments.ClearCache) {
+    const int cleared = ClearSourceCache(arguments.Quiet);
+    if (cleared != 0 || arguments.Target.empty()) return cleared;
+  }
   if (arguments.Target.empty()) {
     ShowUsage();
     return 0;

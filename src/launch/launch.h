@@ -18,6 +18,7 @@ struct LaunchArguments {
   bool Quiet = false;      // no banner, status report or "Could not find file" notes
   bool Pause = false;      // the pause prompt before the process ends
   TRuntimePreferences Runtime;
+  bool ClearCache = false;  // empty the source cache first
 };
 
 // Parses arguments[1..] (arguments[0], the program path, is not looked at).

@@ -1,4 +1,6 @@
-// Running a Java source file: the class loader class compiles and runs it.
+// Running a Java source file: classes compiled before come from the per-user
+// cache and run as a class file runs; otherwise the class loader class
+// compiles and runs the source, and fills the cache.
 #pragma once
 
 #include "launch/launch.h"
@@ -10,13 +12,21 @@ namespace tovik {
 // archive installed beside the launcher.
 inline constexpr char kClassLoaderClassName[] = "com.quendle.tovik.TovikClassLoader";
 inline constexpr char kClassLoaderArchive[] = "tovik-loader.jar";
-// The system property that tells the class loader class the source file as
-// the user named it, for the compiler's messages.
+// The system properties that tell the class loader class the source file as
+// the user named it (for the compiler's messages), the cache entry to write
+// and the runtime to record in it. It removes them before the program runs.
 inline constexpr char kSourceNameProperty[] = "tovik.source.file";
+inline constexpr char kCacheEntryProperty[] = "tovik.cache.entry";
+inline constexpr char kCacheRuntimeProperty[] = "tovik.cache.runtime";
 
-// Runs a source file through the class loader class and returns the exit
-// code. Raises EJavaClassNotFound when that class cannot be found.
+// Runs a source file and returns the exit code. Raises EJavaClassNotFound
+// when the source is not in the cache and the class loader class cannot be
+// found.
 int RunSourceFile(const std::string& source_file, const LaunchArguments& arguments,
                   TJavaHost& java);
+
+// Empties the user's source cache; says so unless quiet. Returns the exit
+// code: 1 when something could not be removed.
+int ClearSourceCache(bool quiet);
 
 }  // namespace tovik

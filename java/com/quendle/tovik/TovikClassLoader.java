@@ -19,16 +19,19 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.nio.file.StandardCopyOption;
+import java.nio.file.attribute.BasicFileAttributes;
 import java.security.MessageDigest;
 import java.security.NoSuchAlgorithmException;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Collections;
 import java.util.HashMap;
 import java.util.IdentityHashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.Set;
 import java.util.TreeMap;
+import java.util.concurrent.TimeUnit;
 import javax.tools.FileObject;
 import javax.tools.ForwardingJavaFileManager;
 import javax.tools.ForwardingJavaFileObject;
@@ -48,15 +51,19 @@ import javax.tools.ToolProvider;
  * <p>Arguments: the dotted name the file's path gives (package and file name), the root directory
  * of its package tree (or "."), then the program's own arguments.
  *
- * <p>The cache is keyed by that name, the root and the runtime version; an entry also records
- * every source the compiler read with its hash, and is used only while all of them are unchanged.
- * A cache hit never loads the compiler.
+ * <p>The launcher looks up the per-user cache itself and runs a source compiled before as a class
+ * file, without this class. On a miss it names the entry this compile is to write (system property
+ * tovik.cache.entry) and the runtime to record in it (tovik.cache.runtime): the classes in a fresh
+ * directory of the entry, then the record of every source the compiler read with its size, time and
+ * hash, written to a temporary name and renamed into place.
  */
 public final class TovikClassLoader extends ClassLoader {
-  private static final String SOURCES_FILE = "sources";
-  private static final String MAIN_FILE = "main";
   /** The source file as the user named it, for the compiler's messages. */
   private static final String SOURCE_NAME_PROPERTY = "tovik.source.file";
+  /** The cache entry to write, and the runtime it is for; no entry is written without them. */
+  private static final String CACHE_ENTRY_PROPERTY = "tovik.cache.entry";
+  private static final String CACHE_RUNTIME_PROPERTY = "tovik.cache.runtime";
+  private static final String CACHE_HEADER = "tovik source cache 1";
 
   private final Map<String, byte[]> classes;
 
@@ -73,26 +80,28 @@ public final class TovikClassLoader extends ClassLoader {
     String fileClassName = args[0];
     Path root = Paths.get(args[1]).toAbsolutePath().normalize();
     Path source = root.resolve(fileClassName.replace('.', '/') + ".java");
-    String sourceName = System.getProperty(SOURCE_NAME_PROPERTY, source.toString());
-    System.clearProperty(SOURCE_NAME_PROPERTY);
-    Path cacheEntry =
-        cacheRoot().resolve(hash(fileClassName + "\n" + root + "\n" + runtimeVersion()));
+    String sourceName = takeProperty(SOURCE_NAME_PROPERTY);
+    String cacheEntry = takeProperty(CACHE_ENTRY_PROPERTY);
+    String runtime = takeProperty(CACHE_RUNTIME_PROPERTY);
 
-    Compiled compiled = readCache(cacheEntry);
-    boolean fresh = compiled == null;
-    if (fresh) {
-      compiled = compile(source, sourceName, root);
-    }
+    Compiled compiled = compile(source, sourceName == null ? source.toString() : sourceName, root);
     if (compiled.mainClass == null) {
       fail("no class declared in source file");
     }
     TovikClassLoader loader = new TovikClassLoader(compiled.classes, getSystemClassLoader());
     Method main = findMain(loader, compiled.mainClass);
-    if (fresh) {
-      writeCache(cacheEntry, compiled);
+    if (cacheEntry != null && runtime != null) {
+      writeCache(Paths.get(cacheEntry), runtime, compiled);
     }
     Thread.currentThread().setContextClassLoader(loader);
     run(main, Arrays.copyOfRange(args, 2, args.length));
+  }
+
+  /** A property meant for this class alone: the program does not see it. */
+  private static String takeProperty(String name) {
+    String value = System.getProperty(name);
+    System.clearProperty(name);
+    return value;
   }
 
   // Compiled classes come first, so that stale class files beside the sources on the class path
@@ -173,7 +182,7 @@ public final class TovikClassLoader extends ClassLoader {
 
   /** Cuts the loader's and the reflection's frames off the bottom of every trace of the chain. */
   private static Throwable withUserFramesOnly(Throwable thrown) {
-    Set<Throwable> seen = java.util.Collections.newSetFromMap(new IdentityHashMap<>());
+    Set<Throwable> seen = Collections.newSetFromMap(new IdentityHashMap<>());
     List<Throwable> pending = new ArrayList<>(List.of(thrown));
     while (!pending.isEmpty()) {
       Throwable next = pending.remove(pending.size() - 1);
@@ -201,11 +210,38 @@ public final class TovikClassLoader extends ClassLoader {
 
   // ---- compiling ----
 
+  /** One source as the compiler read it; steady when it did not change while being read. */
+  private static final class SourceRead {
+    final long size;
+    final long time;
+    final String hash;
+    final boolean steady;
+
+    SourceRead(long size, long time, String hash, boolean steady) {
+      this.size = size;
+      this.time = time;
+      this.hash = hash;
+      this.steady = steady;
+    }
+  }
+
   /** The classes of one compile, the class to launch, and the sources the compiler read. */
   private static final class Compiled {
     final Map<String, byte[]> classes = new HashMap<>();
-    final List<Path> sources = new ArrayList<>();
+    final Map<String, SourceRead> sources = new TreeMap<>();
+    boolean onlyFiles = true;
     String mainClass;
+
+    /** Records the file the compiler has just read, with what it was like before the read. */
+    void recordRead(Path path, BasicFileAttributes before) throws IOException {
+      byte[] bytes = Files.readAllBytes(path);
+      BasicFileAttributes after = Files.readAttributes(path, BasicFileAttributes.class);
+      boolean steady = before.size() == after.size()
+          && before.lastModifiedTime().equals(after.lastModifiedTime())
+          && bytes.length == after.size();
+      long time = after.lastModifiedTime().to(TimeUnit.NANOSECONDS);
+      sources.put(path.toString(), new SourceRead(bytes.length, time, hash(bytes), steady));
+    }
   }
 
   /** Compiles the source, or ends the program when the compiler reports errors. */
@@ -218,8 +254,8 @@ public final class TovikClassLoader extends ClassLoader {
     try (StandardJavaFileManager files = compiler.getStandardFileManager(null, null, null);
          MemoryFileManager memory = new MemoryFileManager(files, result)) {
       files.setLocation(StandardLocation.SOURCE_PATH, List.of(root.toFile()));
-      JavaFileObject launched =
-          new AnyNameSource(files.getJavaFileObjects(source.toFile()), sourceName);
+      JavaFileObject launched = new RecordedSource(
+          files.getJavaFileObjects(source.toFile()).iterator().next(), result, sourceName);
       PrintWriter errors = new PrintWriter(System.err, true);
       List<String> options = List.of("-implicit:class", "-proc:none", "-Xlint:none", "-nowarn");
       JavacTask task =
@@ -235,25 +271,41 @@ public final class TovikClassLoader extends ClassLoader {
   }
 
   /**
-   * The launched file, named as the user named it: it may declare a public class whose name is not
-   * the file's, which the JDK's source-file mode allows.
+   * A source file whose every read is recorded. The launched file is named as the user named it,
+   * and may declare a public class whose name is not the file's, which the JDK's source-file mode
+   * allows.
    */
-  private static final class AnyNameSource extends ForwardingJavaFileObject<JavaFileObject> {
-    private final String name;
+  private static final class RecordedSource extends ForwardingJavaFileObject<JavaFileObject> {
+    private final Compiled result;
+    private final String launchedName;
 
-    AnyNameSource(Iterable<? extends JavaFileObject> file, String name) {
-      super(file.iterator().next());
-      this.name = name;
+    RecordedSource(JavaFileObject file, Compiled result, String launchedName) {
+      super(file);
+      this.result = result;
+      this.launchedName = launchedName;
     }
 
     @Override
     public String getName() {
-      return name;
+      return launchedName != null ? launchedName : super.getName();
     }
 
     @Override
     public boolean isNameCompatible(String simpleName, Kind kind) {
-      return kind == Kind.SOURCE;
+      return launchedName != null ? kind == Kind.SOURCE : super.isNameCompatible(simpleName, kind);
+    }
+
+    @Override
+    public CharSequence getCharContent(boolean ignoreEncodingErrors) throws IOException {
+      if (!"file".equals(toUri().getScheme())) {
+        result.onlyFiles = false;
+        return super.getCharContent(ignoreEncodingErrors);
+      }
+      Path path = Paths.get(toUri()).toAbsolutePath().normalize();
+      BasicFileAttributes before = Files.readAttributes(path, BasicFileAttributes.class);
+      CharSequence text = super.getCharContent(ignoreEncodingErrors);
+      result.recordRead(path, before);
+      return text;
     }
 
     JavaFileObject original() {
@@ -289,13 +341,28 @@ public final class TovikClassLoader extends ClassLoader {
     }
   }
 
-  /** Keeps class files in memory and records which sources the compiler read. */
+  /** Keeps class files in memory, and has the sources found on the source path recorded. */
   private static final class MemoryFileManager extends ForwardingJavaFileManager<JavaFileManager> {
     private final Compiled result;
 
     MemoryFileManager(JavaFileManager files, Compiled result) {
       super(files);
       this.result = result;
+    }
+
+    @Override
+    public Iterable<JavaFileObject> list(Location location, String packageName,
+        Set<JavaFileObject.Kind> kinds, boolean recurse) throws IOException {
+      Iterable<JavaFileObject> found = super.list(location, packageName, kinds, recurse);
+      if (location != StandardLocation.SOURCE_PATH) {
+        return found;
+      }
+      List<JavaFileObject> recorded = new ArrayList<>();
+      for (JavaFileObject file : found) {
+        boolean source = file.getKind() == JavaFileObject.Kind.SOURCE;
+        recorded.add(source ? new RecordedSource(file, result, null) : file);
+      }
+      return recorded;
     }
 
     @Override
@@ -309,18 +376,12 @@ public final class TovikClassLoader extends ClassLoader {
     }
 
     private static FileObject unwrapped(FileObject file) {
-      return file instanceof AnyNameSource ? ((AnyNameSource) file).original() : file;
+      return file instanceof RecordedSource ? ((RecordedSource) file).original() : file;
     }
 
     @Override
     public JavaFileObject getJavaFileForOutput(
         Location location, String className, JavaFileObject.Kind kind, FileObject sibling) {
-      if (sibling != null && sibling.toUri().getScheme().equals("file")) {
-        Path path = Paths.get(sibling.toUri()).normalize();
-        if (!result.sources.contains(path)) {
-          result.sources.add(path);
-        }
-      }
       return new SimpleJavaFileObject(URI.create("mem:///" + className + ".class"), kind) {
         @Override
         public OutputStream openOutputStream() {
@@ -337,96 +398,68 @@ public final class TovikClassLoader extends ClassLoader {
 
   // ---- the cache ----
 
-  private static Path cacheRoot() {
-    String xdg = System.getenv("XDG_CACHE_HOME");
-    String localAppData = System.getenv("LOCALAPPDATA");
-    Path base;
-    if (xdg != null && !xdg.isEmpty()) {
-      base = Paths.get(xdg);
-    } else if (localAppData != null && !localAppData.isEmpty()) {
-      base = Paths.get(localAppData);
-    } else {
-      base = Paths.get(System.getProperty("user.home"), ".cache");
-    }
-    return base.resolve("tovik").resolve("classes");
-  }
-
-  private static String runtimeVersion() {
-    return System.getProperty("java.vm.vendor") + " " + System.getProperty("java.runtime.version");
-  }
-
-  /** The cached classes, or null when there are none or a recorded source has changed. */
-  private static Compiled readCache(Path entry) {
-    try {
-      Path sources = entry.resolve(SOURCES_FILE);
-      if (!Files.isRegularFile(sources)) {
-        return null;
-      }
-      for (String line : Files.readAllLines(sources, StandardCharsets.UTF_8)) {
-        int tab = line.indexOf('\t');
-        Path source = Paths.get(line.substring(tab + 1));
-        if (tab < 0 || !Files.isRegularFile(source)
-            || !line.substring(0, tab).equals(hash(Files.readAllBytes(source)))) {
-          return null;
-        }
-      }
-      Compiled cached = new Compiled();
-      cached.mainClass =
-          new String(Files.readAllBytes(entry.resolve(MAIN_FILE)), StandardCharsets.UTF_8);
-      try (var listing = Files.list(entry)) {
-        for (Path file : (Iterable<Path>) listing::iterator) {
-          String name = file.getFileName().toString();
-          if (name.endsWith(".class")) {
-            cached.classes.put(name.substring(0, name.length() - 6), Files.readAllBytes(file));
-          }
-        }
-      }
-      return cached;
-    } catch (IOException | RuntimeException e) {
-      return null;
-    }
-  }
-
   /**
-   * Writes the entry into a fresh directory and moves it into place, so that a reader never sees
-   * half an entry. A cache that cannot be written only costs the next run a compile.
+   * Writes the entry in the layout the launcher reads: the classes into a fresh directory of the
+   * entry, then the record into a temporary file renamed over the entry's record, so that a reader
+   * sees the old record or the new one, never a part. Class directories are never changed once
+   * written: a program started from the old record keeps its classes. Nothing is written when a
+   * source changed while the compiler read it. A cache that cannot be written only costs the next
+   * run a compile.
    */
-  private static void writeCache(Path entry, Compiled result) {
-    try {
-      Files.createDirectories(entry.getParent());
-      Path fresh = Files.createTempDirectory(entry.getParent(), "new");
-      for (Map.Entry<String, byte[]> compiled : result.classes.entrySet()) {
-        Files.write(fresh.resolve(compiled.getKey() + ".class"), compiled.getValue());
+  private static void writeCache(Path entry, String runtime, Compiled compiled) {
+    StringBuilder sources = new StringBuilder();
+    for (Map.Entry<String, SourceRead> source : compiled.sources.entrySet()) {
+      SourceRead read = source.getValue();
+      if (!read.steady || source.getKey().indexOf('\n') >= 0) {
+        return;
       }
-      Files.write(fresh.resolve(MAIN_FILE), result.mainClass.getBytes(StandardCharsets.UTF_8));
-      Map<String, String> hashes = new TreeMap<>();
-      for (Path source : result.sources) {
-        hashes.put(source.toString(), hash(Files.readAllBytes(source)));
-      }
-      StringBuilder text = new StringBuilder();
-      hashes.forEach((path, sum) -> text.append(sum).append('\t').append(path).append('\n'));
-      Files.write(fresh.resolve(SOURCES_FILE), text.toString().getBytes(StandardCharsets.UTF_8));
-      deleteTree(entry);
-      Files.move(fresh, entry, StandardCopyOption.ATOMIC_MOVE);
-    } catch (IOException | RuntimeException e) {
-      // Leave the cache as it was.
+      sources.append(line("source", read.size, read.time, read.hash, source.getKey()));
     }
-  }
-
-  private static void deleteTree(Path dir) throws IOException {
-    if (!Files.isDirectory(dir)) {
+    if (!compiled.onlyFiles || (runtime + compiled.mainClass).indexOf('\n') >= 0) {
       return;
     }
-    try (var listing = Files.list(dir)) {
-      for (Path file : (Iterable<Path>) listing::iterator) {
-        Files.delete(file);
+    Path record = null;
+    try {
+      Files.createDirectories(entry);
+      Path classDir = Files.createTempDirectory(entry, "classes-");
+      StringBuilder text = new StringBuilder(CACHE_HEADER).append('\n');
+      text.append(line("runtime", runtime));
+      text.append(line("main", compiled.mainClass));
+      text.append(line("classes", classDir.getFileName()));
+      for (Map.Entry<String, byte[]> file : new TreeMap<>(compiled.classes).entrySet()) {
+        String relative = file.getKey().replace('.', '/') + ".class";
+        Path path = classDir.resolve(relative);
+        Files.createDirectories(path.getParent());
+        Files.write(path, file.getValue());
+        text.append(line("class", file.getValue().length, relative));
       }
+      text.append(sources);
+      record = Files.createTempFile(entry, "entry", ".tmp");
+      Files.write(record, text.toString().getBytes(StandardCharsets.UTF_8));
+      Files.move(record, entry.resolve("entry"), StandardCopyOption.ATOMIC_MOVE,
+          StandardCopyOption.REPLACE_EXISTING);
+    } catch (IOException | RuntimeException e) {
+      deleteQuietly(record);
     }
-    Files.delete(dir);
   }
 
-  private static String hash(String text) {
-    return hash(text.getBytes(StandardCharsets.UTF_8));
+  /** One line of the record: its fields separated by tabs; only the last may hold a tab. */
+  private static String line(Object... fields) {
+    StringBuilder text = new StringBuilder();
+    for (Object field : fields) {
+      text.append(text.length() == 0 ? "" : "\t").append(field);
+    }
+    return text.append('\n').toString();
+  }
+
+  private static void deleteQuietly(Path file) {
+    try {
+      if (file != null) {
+        Files.deleteIfExists(file);
+      }
+    } catch (IOException e) {
+      // What is left is removed when the cache is pruned.
+    }
   }
 
   private static String hash(byte[] bytes) {

@@ -1,0 +1,305 @@
+#include "launch/source_cache.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/content_hash.h"
+#include "platform/environment.h"
+#include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/stream.h"
+
+namespace tovik {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kHeader[] = "tovik source cache 1";
+constexpr char kRecordFile[] = "entry";
+constexpr char kPruneMarker[] = "pruned";
+// The names the class loader class gives what it writes into an entry.
+constexpr char kClassDirPrefix[] = "classes-";
+constexpr char kTemporarySuffix[] = ".tmp";
+
+// Paths inside the program are UTF-8, which the file system library takes as
+// such only from a char8_t string.
+fs::path NativePath(const std::string& path) {
+  return fs::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string Utf8Name(const fs::path& path) {
+  const std::u8string name = path.filename().u8string();
+  return std::string(name.begin(), name.end());
+}
+
+StringList ChildNames(const std::string& dir) {
+  StringList names;
+  std::error_code error;
+  fs::directory_iterator child(NativePath(dir), error);
+  for (; !error && child != fs::directory_iterator(); child.increment(error)) {
+    names.push_back(Utf8Name(child->path()));
+  }
+  return names;
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ignored;
+  fs::remove_all(NativePath(path), ignored);
+}
+
+std::optional<std::int64_t> FileSize(const std::string& path) {
+  std::error_code error;
+  const auto size = fs::file_size(NativePath(path), error);
+  if (error) return std::nullopt;
+  return static_cast<std::int64_t>(size);
+}
+
+// Replaces the file by a rename, so that a reader sees the old text or the
+// new one, never a part. False when it could not.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+  const std::string temporary =
+      path + "." + std::to_string(std::random_device()()) + kTemporarySuffix;
+  std::ofstream out(NativePath(temporary), std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  std::error_code error;
+  if (out) fs::rename(NativePath(temporary), NativePath(path), error);
+  if (!out || error) {
+    RemoveTree(temporary);
+    return false;
+  }
+  return true;
+}
+
+// Cuts text at its first count - 1 tabs: the last field keeps any tab.
+std::optional<std::vector<std::string>> Fields(std::string_view text, std::size_t count) {
+  std::vector<std::string> fields;
+  while (fields.size() + 1 < count) {
+    const auto tab = text.find('\t');
+    if (tab == std::string_view::npos) return std::nullopt;
+    fields.emplace_back(text.substr(0, tab));
+    text.remove_prefix(tab + 1);
+  }
+  fields.emplace_back(text);
+  return fields;
+}
+
+bool ParseNumber(const std::string& text, std::int64_t& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && stop == end && !text.empty();
+}
+
+bool ParseClass(const std::string& text, TCacheEntry& entry) {
+  const auto fields = Fields(text, 2);
+  TCachedClass file;
+  if (!fields || !ParseNumber((*fields)[0], file.Size)) return false;
+  file.Path = (*fields)[1];
+  entry.Classes.push_back(file);
+  return true;
+}
+
+bool ParseSource(const std::string& text, TCacheEntry& entry) {
+  const auto fields = Fields(text, 4);
+  TCachedSource source;
+  if (!fields || !ParseNumber((*fields)[0], source.Size) ||
+      !ParseNumber((*fields)[1], source.Time)) {
+    return false;
+  }
+  source.Hash = (*fields)[2];
+  source.Path = (*fields)[3];
+  entry.Sources.push_back(source);
+  return true;
+}
+
+bool ParseLine(const std::string& line, TCacheEntry& entry) {
+  const auto fields = Fields(line, 2);
+  if (!fields) return false;
+  const std::string& tag = (*fields)[0];
+  const std::string& value = (*fields)[1];
+  if (tag == "runtime") {
+    entry.Runtime = value;
+  } else if (tag == "main") {
+    entry.MainClass = value;
+  } else if (tag == "classes") {
+    entry.ClassDir = value;
+  } else if (tag == "class") {
+    return ParseClass(value, entry);
+  } else if (tag == "source") {
+    return ParseSource(value, entry);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A class directory is a plain name in the entry's directory.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string::npos;
+}
+
+enum class SourceState { kUnchanged, kTouched, kChanged };
+
+// Compares the source with its record; the content is hashed only when the
+// size is the same and the time is not. A touched source takes its new time.
+SourceState CheckSource(TCachedSource& source) {
+  const auto size = FileSize(source.Path);
+  const auto time = FileAge(source.Path);
+  if (!size || !time || *size != source.Size) return SourceState::kChanged;
+  if (*time == source.Time) return SourceState::kUnchanged;
+  try {
+    if (ContentHash(ReadFileText(source.Path)) != source.Hash) return SourceState::kChanged;
+  } catch (const Exception&) {
+    return SourceState::kChanged;
+  }
+  source.Time = *time;
+  return SourceState::kTouched;
+}
+
+bool ClassFilesPresent(const std::string& class_dir, const std::vector<TCachedClass>& classes) {
+  for (const TCachedClass& file : classes) {
+    if (FileSize(JoinPath(class_dir, {file.Path})) != file.Size) return false;
+  }
+  return true;
+}
+
+std::optional<TCacheEntry> ReadRecord(const std::string& record_file) {
+  try {
+    return ParseCacheEntry(ReadFileText(record_file));
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string FormatCacheEntry(const TCacheEntry& entry) {
+  std::string text = std::string(kHeader) + "\n";
+  text += "runtime\t" + entry.Runtime + "\n";
+  text += "main\t" + entry.MainClass + "\n";
+  text += "classes\t" + entry.ClassDir + "\n";
+  for (const TCachedClass& file : entry.Classes) {
+    text += "class\t" + std::to_string(file.Size) + "\t" + file.Path + "\n";
+  }
+  for (const TCachedSource& source : entry.Sources) {
+    text += "source\t" + std::to_string(source.Size) + "\t" + std::to_string(source.Time) + "\t" +
+            source.Hash + "\t" + source.Path + "\n";
+  }
+  return text;
+}
+
+std::optional<TCacheEntry> ParseCacheEntry(const std::string& text) {
+  // A record always ends with a line end: one without was cut short.
+  if (!text.ends_with('\n')) return std::nullopt;
+  const StringList lines = Split(std::string_view(text).substr(0, text.size() - 1), '\n');
+  if (lines.empty() || lines[0] != kHeader) return std::nullopt;
+  TCacheEntry entry;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (!ParseLine(lines[i], entry)) return std::nullopt;
+  }
+  if (entry.Runtime.empty() || entry.MainClass.empty() || !IsPlainName(entry.ClassDir) ||
+      entry.Sources.empty()) {
+    return std::nullopt;
+  }
+  return entry;
+}
+
+std::string CacheRuntimeIdentity(const std::string& java_home) {
+  std::string release;
+  try {
+    release = ContentHash(ReadFileText(JoinPath(java_home, {"release"})));
+  } catch (const Exception&) {
+    // A runtime without a release file is told apart by its home alone.
+  }
+  return java_home + "|" + release;
+}
+
+std::string TSourceCache::UserCacheDir() {
+  std::string base = GetEnv("XDG_CACHE_HOME");
+  if (base.empty()) base = GetEnv("LOCALAPPDATA");
+  if (base.empty() && !GetEnv("HOME").empty()) base = JoinPath(GetEnv("HOME"), {".cache"});
+  // Without any of them there is no place that is the user's own.
+  return base.empty() ? std::string() : JoinPath(base, {"tovik", "classes"});
+}
+
+std::string TSourceCache::EntryDir(const std::string& source_file,
+                                   const std::string& runtime) const {
+  if (dir_.empty()) return {};
+  return JoinPath(dir_, {ContentHash(source_file + "\n" + runtime)});
+}
+
+std::optional<TCacheHit> TSourceCache::Find(const std::string& entry_dir,
+                                            const std::string& runtime, std::int64_t now) const {
+  if (entry_dir.empty()) return std::nullopt;
+  const std::string record_file = JoinPath(entry_dir, {kRecordFile});
+  std::optional<TCacheEntry> entry = ReadRecord(record_file);
+  if (!entry || entry->Runtime != runtime) return std::nullopt;
+  const std::string class_dir = JoinPath(entry_dir, {entry->ClassDir});
+  if (!ClassFilesPresent(class_dir, entry->Classes)) return std::nullopt;
+  bool touched = false;
+  for (TCachedSource& source : entry->Sources) {
+    const SourceState state = CheckSource(source);
+    if (state == SourceState::kChanged) return std::nullopt;
+    touched = touched || state == SourceState::kTouched;
+  }
+  const auto used = FileAge(record_file);
+  if (touched) {
+    ReplaceFile(record_file, FormatCacheEntry(*entry));
+  } else if (!used || now - *used >= kDay) {
+    std::error_code ignored;  // an entry not marked used is only pruned earlier
+    fs::last_write_time(NativePath(record_file), fs::file_time_type::clock::now(), ignored);
+  }
+  return TCacheHit{class_dir, entry->MainClass};
+}
+
+void TSourceCache::Forget(const std::string& entry_dir) const {
+  std::error_code ignored;
+  fs::remove(NativePath(JoinPath(entry_dir, {kRecordFile})), ignored);
+}
+
+void TSourceCache::PruneIfDue(std::int64_t now) const {
+  if (dir_.empty() || !DirectoryExists(dir_)) return;
+  const std::string marker = JoinPath(dir_, {kPruneMarker});
+  if (const auto last = FileAge(marker); last && now - *last < kDay) return;
+  // Marked first, so that the launches of the next day do not prune as well.
+  if (!std::ofstream(NativePath(marker), std::ios::binary | std::ios::trunc)) return;
+  for (const std::string& name : ChildNames(dir_)) {
+    const std::string path = JoinPath(dir_, {name});
+    if (DirectoryExists(path)) PruneEntry(path, now);
+  }
+}
+
+// A class directory that the record no longer names may still serve a
+// program started from it; a day later it serves none.
+void TSourceCache::PruneEntry(const std::string& entry_dir, std::int64_t now) const {
+  const std::string record_file = JoinPath(entry_dir, {kRecordFile});
+  std::optional<std::int64_t> used = FileAge(record_file);
+  if (!used) used = FileAge(entry_dir);
+  if (!used || now - *used > kUnusedLimit) {
+    RemoveTree(entry_dir);
+    return;
+  }
+  const std::optional<TCacheEntry> entry = ReadRecord(record_file);
+  const std::string current = entry ? entry->ClassDir : std::string();
+  for (const std::string& name : ChildNames(entry_dir)) {
+    const bool left_over =
+        (name.starts_with(kClassDirPrefix) && name != current) || name.ends_with(kTemporarySuffix);
+    const std::string path = JoinPath(entry_dir, {name});
+    const auto age = FileAge(path);
+    if (left_over && age && now - *age > kDay) RemoveTree(path);
+  }
+}
+
+bool TSourceCache::Clear() const {
+  if (dir_.empty()) return true;
+  std::error_code error;
+  fs::remove_all(NativePath(dir_), error);
+  return !error;
+}
+
+}  // namespace tovik

@@ -1,0 +1,247 @@
+#include "launch/source_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/content_hash.h"
+#include "platform/file_system.h"
+#include "support/scratch_dir.h"
+
+namespace tovik {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr char kRuntime[] = "/usr/lib/jvm/java-17|0123";
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void SetAge(const fs::path& path, fs::file_time_type::duration age) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+}
+
+TEST(CacheEntryTextTest, ReadsBackWhatItWrote) {
+  const TCacheEntry entry{kRuntime,
+                          "com.acme.App",
+                          "classes-17",
+                          {{"com/acme/App.class", 420}, {"com/acme/App$1.class", 0}},
+                          {{"/src/com/acme/App.java", 120, 1'700'000'000'123'456'789, "ab12"},
+                           {"/src/with\ttab.java", 0, -5, "cd34"}}};
+  EXPECT_EQ(ParseCacheEntry(FormatCacheEntry(entry)), entry);
+}
+
+TEST(CacheEntryTextTest, AnythingButAWholeRecordIsNone) {
+  const std::string good = FormatCacheEntry(
+      {kRuntime, "App", "classes-1", {{"App.class", 3}}, {{"/s/App.java", 1, 2, "ab"}}});
+  ASSERT_TRUE(ParseCacheEntry(good));
+  const std::string damaged[] = {
+      "",
+      good.substr(0, good.size() - 1),  // cut short
+      good.substr(0, good.size() / 2),
+      "tovik source cache 2" + good.substr(good.find('\n')),
+      good + "extra\tline\n",
+      good + "source\t1x\t2\tab\t/s/B.java\n",
+      good + "class\t3\n",
+      std::string(good).replace(good.find("classes-1"), 9, "../../etc"),
+      std::string(good).replace(good.find("main\tApp"), 8, "main\t"),
+      good.substr(0, good.find("source")),  // no source recorded
+      std::string(good).replace(0, 5, std::string("\0\0\0\0\0", 5)),
+  };
+  for (const std::string& text : damaged) EXPECT_FALSE(ParseCacheEntry(text)) << text;
+}
+
+// A cache in a scratch directory, with entries written in the layout the
+// class loader class writes.
+class SourceCacheTest : public testing::Test {
+ protected:
+  fs::path Source(const std::string& name) const { return dir_.Path() / "src" / name; }
+
+  // An entry for App.java, which reads Util.java, compiled for kRuntime.
+  std::string StoreEntry(const std::string& class_dir = "classes-1") {
+    const std::string entry_dir = cache_.EntryDir(Source("App.java").string(), kRuntime);
+    TCacheEntry entry{kRuntime, "App", class_dir, {{"App.class", 4}, {"pkg/Util.class", 5}}, {}};
+    for (const char* name : {"App.java", "Util.java"}) {
+      const std::string path = Source(name).string();
+      const std::string text = ReadText(path);
+      entry.Sources.push_back(
+          {path, static_cast<std::int64_t>(text.size()), *FileAge(path), ContentHash(text)});
+    }
+    WriteText(fs::path(entry_dir) / class_dir / "App.class", "appc");
+    WriteText(fs::path(entry_dir) / class_dir / "pkg/Util.class", "utilc");
+    WriteText(fs::path(entry_dir) / "entry", FormatCacheEntry(entry));
+    return entry_dir;
+  }
+  std::optional<TCacheHit> Find(const std::string& entry_dir) const {
+    return cache_.Find(entry_dir, kRuntime, Now());
+  }
+
+  void SetUp() override {
+    WriteText(Source("App.java"), "class App { Util u; }");
+    WriteText(Source("Util.java"), "class Util {}");
+    SetAge(Source("App.java"), 1h);
+    SetAge(Source("Util.java"), 1h);
+  }
+
+  test_support::ScratchDir dir_;
+  TSourceCache cache_{(dir_.Path() / "cache").string()};
+};
+
+TEST_F(SourceCacheTest, AnUnchangedEntryIsAHitOnItsClassDirectory) {
+  const std::string entry_dir = StoreEntry();
+  const auto hit = Find(entry_dir);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->ClassDir, (fs::path(entry_dir) / "classes-1").string());
+  EXPECT_EQ(hit->MainClass, "App");
+}
+
+TEST_F(SourceCacheTest, EachSourceAndRuntimeHasItsOwnEntry) {
+  const std::string app = Source("App.java").string();
+  EXPECT_EQ(cache_.EntryDir(app, kRuntime), cache_.EntryDir(app, kRuntime));
+  EXPECT_NE(cache_.EntryDir(app, kRuntime), cache_.EntryDir(app, "other|0123"));
+  EXPECT_NE(cache_.EntryDir(app, kRuntime),
+            cache_.EntryDir(Source("Util.java").string(), kRuntime));
+  EXPECT_EQ(TSourceCache("").EntryDir(app, kRuntime), "");
+}
+
+TEST_F(SourceCacheTest, ATouchWithoutAChangeIsAHitThatRecordsTheNewTime) {
+  const std::string entry_dir = StoreEntry();
+  SetAge(Source("Util.java"), 5min);
+  ASSERT_TRUE(Find(entry_dir));
+  const auto entry = ParseCacheEntry(ReadText(fs::path(entry_dir) / "entry"));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->Sources[1].Time, *FileAge(Source("Util.java").string()));
+  EXPECT_TRUE(Find(entry_dir));
+}
+
+TEST_F(SourceCacheTest, AChangedSourceIsAMiss) {
+  struct Change {
+    const char* what;
+    std::function<void(const fs::path& util)> apply;
+  };
+  const Change changes[] = {
+      {"same size, new content", [](const fs::path& util) { WriteText(util, "class Utix {}"); }},
+      {"longer", [](const fs::path& util) { WriteText(util, "class Util { }"); }},
+      {"removed", [](const fs::path& util) { fs::remove(util); }},
+  };
+  for (const Change& change : changes) {
+    SetUp();
+    const std::string entry_dir = StoreEntry();
+    change.apply(Source("Util.java"));
+    EXPECT_FALSE(Find(entry_dir)) << change.what;
+  }
+}
+
+TEST_F(SourceCacheTest, AnEntryForAnotherRuntimeIsAMiss) {
+  const std::string entry_dir = StoreEntry();
+  EXPECT_FALSE(cache_.Find(entry_dir, "/usr/lib/jvm/java-17|4567", Now()));
+}
+
+TEST_F(SourceCacheTest, ADamagedEntryIsAMissNeverAnError) {
+  struct Damage {
+    const char* what;
+    std::function<void(const fs::path& entry_dir)> apply;
+  };
+  const Damage damages[] = {
+      {"record cut short",
+       [](const fs::path& dir) {
+         const std::string text = ReadText(dir / "entry");
+         WriteText(dir / "entry", text.substr(0, text.size() - 10));
+       }},
+      {"record of garbage",
+       [](const fs::path& dir) { WriteText(dir / "entry", "\x7f\x45\x4c\x46"); }},
+      {"record gone", [](const fs::path& dir) { fs::remove(dir / "entry"); }},
+      {"record is a directory",
+       [](const fs::path& dir) {
+         fs::remove(dir / "entry");
+         fs::create_directory(dir / "entry");
+       }},
+      {"class file cut short",
+       [](const fs::path& dir) { WriteText(dir / "classes-1/App.class", "ap"); }},
+      {"class directory gone", [](const fs::path& dir) { fs::remove_all(dir / "classes-1"); }},
+  };
+  for (const Damage& damage : damages) {
+    const std::string entry_dir = StoreEntry();
+    damage.apply(entry_dir);
+    EXPECT_FALSE(Find(entry_dir)) << damage.what;
+    fs::remove_all(entry_dir);
+  }
+  EXPECT_FALSE(Find((dir_.Path() / "cache/none").string()));
+}
+
+TEST_F(SourceCacheTest, AForgottenEntryIsAMiss) {
+  const std::string entry_dir = StoreEntry();
+  cache_.Forget(entry_dir);
+  EXPECT_FALSE(Find(entry_dir));
+}
+
+TEST_F(SourceCacheTest, PruningRemovesEntriesUnusedForSixtyDaysAndLeftOvers) {
+  const fs::path used = StoreEntry("classes-1");
+  WriteText(used / "classes-old/App.class", "old");  // superseded two days ago
+  WriteText(used / "classes-new/App.class", "new");  // superseded now: may still be running
+  WriteText(used / "entry123.tmp", "half");
+  SetAge(used / "classes-old", 48h);
+  SetAge(used / "entry123.tmp", 48h);
+  SetAge(used / "entry", 59 * 24h);
+  const fs::path unused = dir_.Path() / "cache/unused";
+  WriteText(unused / "entry", "tovik source cache 1\n");
+  SetAge(unused / "entry", 61 * 24h);
+  const fs::path unfinished = dir_.Path() / "cache/unfinished";  // a compile that never finished
+  WriteText(unfinished / "classes-2/App.class", "x");
+  SetAge(unfinished, 61 * 24h);
+
+  cache_.PruneIfDue(Now());
+  EXPECT_FALSE(fs::exists(unused));
+  EXPECT_FALSE(fs::exists(unfinished));
+  EXPECT_FALSE(fs::exists(used / "classes-old"));
+  EXPECT_FALSE(fs::exists(used / "entry123.tmp"));
+  EXPECT_TRUE(fs::exists(used / "classes-new"));
+  EXPECT_TRUE(Find(used.string()));
+}
+
+TEST_F(SourceCacheTest, PruningHappensAtMostOnceADay) {
+  const fs::path unused = StoreEntry();
+  cache_.PruneIfDue(Now());  // the first prune of the day
+  SetAge(unused / "entry", 61 * 24h);
+  cache_.PruneIfDue(Now());
+  EXPECT_TRUE(fs::exists(unused)) << "pruned twice in a day";
+  SetAge(dir_.Path() / "cache/pruned", 25h);
+  cache_.PruneIfDue(Now());
+  EXPECT_FALSE(fs::exists(unused));
+}
+
+TEST_F(SourceCacheTest, AHitMarksTheEntryUsed) {
+  const fs::path entry_dir = StoreEntry();
+  SetAge(entry_dir / "entry", 59 * 24h);
+  ASSERT_TRUE(Find(entry_dir.string()));
+  cache_.PruneIfDue(Now() + 2 * TSourceCache::kDay);
+  EXPECT_TRUE(Find(entry_dir.string()));
+}
+
+TEST_F(SourceCacheTest, ClearRemovesEveryEntry) {
+  const std::string entry_dir = StoreEntry();
+  EXPECT_TRUE(cache_.Clear());
+  EXPECT_FALSE(fs::exists(cache_.Dir()));
+  EXPECT_FALSE(Find(entry_dir));
+  EXPECT_TRUE(cache_.Clear()) << "an empty cache is cleared too";
+}
+
+}  // namespace
+}  // namespace tovik
