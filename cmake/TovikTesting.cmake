@@ -13,27 +13,12 @@ set(TOVIK_WINE_ENVIRONMENT
     "WINEDEBUG=-all" "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
     "TOVIK_BUILD_DIR=Z:${CMAKE_BINARY_DIR}")
 
-# Tests that still assert the POSIX result where Windows gives another by
-# design (paths built with '/', exit status -1, a '/' word being an option),
-# or that find a fault of the Windows build not mended yet (a release file
-# written with CRLF line ends): under Wine they are left out until they pass
-# there.
+# Tests of the Windows build left out under Wine, each with the reason.
+# The launch flow's cases that build their expected class roots with '/'
+# wait for those to be written as Windows writes them.
 set(TOVIK_WINE_PENDING_launch_test
-    "Cases/ParseLaunchArgumentsTest.SplitsOptionsTargetAndProgramArguments/18"
-    "EnsureTrailingBackslashTest.AppendsTheDelimiterOnce"
-    "ExitProgramTest.ExitsWithTheCodeAndPromptsOnlyWithAConsole"
     "LaunchFlowTest.AClassFileRunsItsMainFromItsPackageRoot"
     "LaunchFlowTest.ASourceFileGoesToTheClassLoaderWithItsRoot")
-set(TOVIK_WINE_PENDING_compile_test
-    "CompileFlowTest.TheJDKCompilerGetsTheOptionsAndTheQueueOnAVMForTheJDK")
-set(TOVIK_WINE_PENDING_jpython_test
-    "FindJPythonHomeTest.ArchivePrefersTheOldNameAndFallsBackToIt"
-    "FindJPythonHomeTest.ALauncherLeadsToTheArchiveItNamesOrThatOfItsInstallation"
-    "JPythonFlowTest.AScriptRunsInTheInterpreterWithTheHomeAndItsDirectory")
-set(TOVIK_WINE_PENDING_runtime_test
-    "VMOptionsTest.ClassPathOptionsAddTheirListAfterOneSeparatingCharacter"
-    "ClassPathTest.*" "Cases/ClassRootTest.*"
-    "ReleaseFileTest.ReadsTheImplementorAndTheVersionWithoutQuotes")
 
 # Tests that need a process each (a VM, once created, stays for the
 # process): under Wine they are run one by one, the rest of their program in

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/path.h"
 #include "support/scratch_dir.h"
 
 namespace tovik {
@@ -75,9 +76,14 @@ TEST(ParseJPythonArgumentsTest, JavaPreferencesAreSettingsOfTheValue) {
 
 class FindJPythonHomeTest : public testing::Test {
  protected:
+  // The root's path as the platform writes it, with a trailing delimiter.
   std::string Root(const std::string& name) {
     fs::create_directories(scratch_.Path() / name);
-    return (scratch_.Path() / name).string() + "/";
+    return IncludeTrailingDelimiter((scratch_.Path() / name).make_preferred().string());
+  }
+  // A path below the root, its '/' written as the platform writes them.
+  static std::string In(const std::string& root, const std::string& relative) {
+    return root + fs::path(relative).make_preferred().string();
   }
   void Install(const std::string& root, const std::string& dir, const std::string& archive) {
     fs::create_directories(fs::path(root) / dir);
@@ -114,7 +120,11 @@ std::string LauncherScript(const std::string& archive) {
          archive + " \\\n  -Dpython.home=\"$jython_home\" \"$@\"\n";
 }
 
-TEST_F(FindJPythonHomeTest, ALauncherLeadsToTheArchiveItNamesOrThatOfItsInstallation) {
+TEST_F(FindJPythonHomeTest, ALauncherLeadsToTheArchiveItNames) {
+  if constexpr (kNativeStyle == PathStyle::kWindows) {
+    GTEST_SKIP() << "Debian's launcher is a shell script that names the archive by its POSIX "
+                    "path; a Windows Jython's launcher is jython.exe, its archive above bin";
+  }
   const std::string root = Root("launchers");
   Install(root, "java", "jython.jar");
   const std::string archive = root + "java/jython.jar";
@@ -127,24 +137,29 @@ TEST_F(FindJPythonHomeTest, ALauncherLeadsToTheArchiveItNamesOrThatOfItsInstalla
   // The home holds no archive of its own: its launcher leads to one.
   EXPECT_TRUE(IsJPythonInstallation(root + "debian"));
   EXPECT_EQ(JPythonArchive(root + "debian"), archive);
+}
 
+TEST_F(FindJPythonHomeTest, ALauncherLeadsToTheArchiveOfItsInstallation) {
+  const std::string root = Root("launchers");
   // An installer's layout: the archive in the directory above bin.
   Install(root, "jython2.7/bin", "");
   Install(root, "jython2.7", "jython.jar");
-  std::ofstream(root + "jython2.7/bin/jython") << "#!/bin/sh\nexec java -jar \"$HOME/x.jar\"\n";
-  const auto installed = JPythonProgramArchive(root + "jython2.7/bin/jython");
+  std::ofstream(In(root, "jython2.7/bin/jython")) << "#!/bin/sh\nexec java -jar \"$HOME/x.jar\"\n";
+  const auto installed = JPythonProgramArchive(In(root, "jython2.7/bin/jython"));
   ASSERT_TRUE(installed);
-  EXPECT_EQ(installed->Home, root + "jython2.7");
-  EXPECT_EQ(installed->Archive, root + "jython2.7/jython.jar");
+  EXPECT_EQ(installed->Home, In(root, "jython2.7"));
+  EXPECT_EQ(installed->Archive, In(root, "jython2.7/jython.jar"));
 
   // A launcher that is the archive itself.
+  Install(root, "java", "jython.jar");
+  const std::string archive = In(root, "java/jython.jar");
   EXPECT_EQ(JPythonProgramArchive(archive)->Archive, archive);
 
   Install(root, "none/bin", "");
-  std::ofstream(root + "none/bin/jython") << "#!/bin/sh\nexec java -jar /nowhere/jython.jar\n";
-  EXPECT_FALSE(JPythonProgramArchive(root + "none/bin/jython"));
-  EXPECT_FALSE(IsJPythonInstallation(root + "none"));
-  EXPECT_FALSE(JPythonProgramArchive(root + "missing"));
+  std::ofstream(In(root, "none/bin/jython")) << "#!/bin/sh\nexec java -jar /nowhere/jython.jar\n";
+  EXPECT_FALSE(JPythonProgramArchive(In(root, "none/bin/jython")));
+  EXPECT_FALSE(IsJPythonInstallation(In(root, "none")));
+  EXPECT_FALSE(JPythonProgramArchive(In(root, "missing")));
 }
 
 TEST_F(FindJPythonHomeTest, FixedArchivesComeAfterTheRootsWithTheirHomeWhenItExists) {
@@ -184,9 +199,9 @@ TEST_F(FindJPythonHomeTest, ArchivePrefersTheOldNameAndFallsBackToIt) {
   Install(root, "both", "jython.jar");
   Install(root, "both", "jpython.jar");
   Install(root, "new", "jython.jar");
-  EXPECT_EQ(JPythonArchive(root + "both"), root + "both/jpython.jar");
-  EXPECT_EQ(JPythonArchive(root + "new/"), root + "new/jython.jar");
-  EXPECT_EQ(JPythonArchive(root + "none"), root + "none/jpython.jar");
+  EXPECT_EQ(JPythonArchive(root + "both"), In(root, "both/jpython.jar"));
+  EXPECT_EQ(JPythonArchive(In(root, "new/")), In(root, "new/jython.jar"));
+  EXPECT_EQ(JPythonArchive(root + "none"), In(root, "none/jpython.jar"));
 }
 
 }  // namespace

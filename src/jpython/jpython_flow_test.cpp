@@ -38,7 +38,10 @@ class JPythonFlowTest : public testing::Test {
     arguments.insert(arguments.begin(), "tovikp");
     return RunJPython(arguments, java_);
   }
-  std::string Path(const std::string& relative) const { return (dir_.Path() / relative).string(); }
+  // A path of the scratch directory as the platform writes it.
+  std::string Path(const std::string& relative) const {
+    return (dir_.Path() / fs::path(relative).make_preferred()).string();
+  }
 
   test_support::ScratchDir dir_{"tovik_jpython_flow"};
   std::string saved_home_;

@@ -5,6 +5,7 @@
 #include "launch/LaunchTexts.h"
 #include "platform/console.h"
 #include "platform/dialog.h"
+#include "platform/path.h"
 #include "testing/fake_console.h"
 
 namespace tovik {
@@ -54,7 +55,9 @@ TEST(ExitProgramTest, ExitsWithTheCodeAndPromptsOnlyWithAConsole) {
   EXPECT_EXIT(ExitProgram(3), testing::ExitedWithCode(3), "");
   SetPauseOnExit(false);
   SetHasConsole(true);
-  EXPECT_EXIT(ExitProgram(-1), testing::ExitedWithCode(255), "");
+  // A POSIX exit status keeps the low eight bits; Windows keeps the code.
+  EXPECT_EXIT(ExitProgram(-1),
+              testing::ExitedWithCode(kNativeStyle == PathStyle::kWindows ? -1 : 255), "");
 }
 
 class RunGuardedTest : public testing::Test {
@@ -111,11 +114,12 @@ TEST(ForceExtensionTest, AddsTheExtensionUnlessItIsThereExactly) {
 }
 
 TEST(EnsureTrailingBackslashTest, AppendsTheDelimiterOnce) {
-  std::string path = "/out";
+  const std::string dir = kNativeStyle == PathStyle::kWindows ? R"(C:\out)" : "/out";
+  std::string path = dir;
   EnsureTrailingBackslash(path);
-  EXPECT_EQ(path, "/out/");
+  EXPECT_EQ(path, dir + PathDelimiter());
   EnsureTrailingBackslash(path);
-  EXPECT_EQ(path, "/out/");
+  EXPECT_EQ(path, dir + PathDelimiter());
 }
 
 TEST(IsOptionWordTest, SlashIsAnOptionPrefixUnlessItBeginsAPosixPath) {

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/path.h"
+
 namespace tovik {
 namespace {
+
+// A class file by its full path. On Windows a word that begins with '/' is
+// an option, so the path there begins with a drive.
+constexpr const char* kFullClassFile =
+    kNativeStyle == PathStyle::kWindows ? R"(C:\src\App.class)" : "/src/App.class";
 
 struct ParseCase {
   StringList arguments;  // after the program path
@@ -69,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   false},
         ParseCase{{"--add-modules"}, {}, "", {}, false, false, false},
-        ParseCase{
-            {"-q", "/src/App.class", "/q"}, {}, "/src/App.class", {"/q"}, true, false, false}));
+        ParseCase{{"-q", kFullClassFile, "/q"}, {}, kFullClassFile, {"/q"}, true, false, false}));
 
 TEST(ParseLaunchArgumentsSettingsTest, ClassicHotspotAndPauseAreSettingsOfTheValue) {
   EXPECT_TRUE(ParseLaunchArguments({"tovik", "-classic"}).Runtime.UseClassicVM);

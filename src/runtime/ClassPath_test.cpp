@@ -7,12 +7,21 @@
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "support/scratch_dir.h"
 
 namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr bool kWindows = kNativeStyle == PathStyle::kWindows;
+
+// Entries joined as a class path is written: ';' between them on Windows,
+// ':' on POSIX.
+std::string List(const StringList& entries) {
+  return Join(entries, std::string(1, ListSeparator()));
+}
 
 // A scratch directory tree; the current directory is restored afterwards.
 class ClassPathTest : public testing::Test {
@@ -25,9 +34,12 @@ class ClassPathTest : public testing::Test {
     SetCurrentDir(saved_dir_);
     ResetClassPathForTesting();
   }
-  std::string Path(const std::string& relative) const { return (root_ / relative).string(); }
+  // A path of the scratch tree as the platform writes it.
+  std::string Path(const std::string& relative) const {
+    return (root_ / fs::path(relative).make_preferred()).string();
+  }
   std::string Make(const std::string& relative, const std::string& text = "") const {
-    const auto path = root_ / relative;
+    const fs::path path = Path(relative);
     fs::create_directories(path.parent_path());
     std::ofstream(path) << text;
     return path.string();
@@ -40,29 +52,34 @@ class ClassPathTest : public testing::Test {
 
 TEST_F(ClassPathTest, NewestEntryComesFirstAndAReAddedEntryMovesThere) {
   TClassPath path;
-  for (const char* entry : {"/a", "/b", "/c"}) path.AddEntry(entry);
-  EXPECT_EQ(path.AsString(), "/c:/b:/a");
-  path.AddEntry("/a/");
-  EXPECT_EQ(path.AsString(), "/a:/c:/b");
-  path.AddEntry("/A");  // file names are compared exactly here
-  EXPECT_EQ(path.AsString(), "/A:/a:/c:/b");
+  for (const char* entry : {"a", "b", "c"}) path.AddEntry(Path(entry));
+  EXPECT_EQ(path.AsString(), List({Path("c"), Path("b"), Path("a")}));
+  path.AddEntry(Path("a/"));
+  EXPECT_EQ(path.AsString(), List({Path("a"), Path("c"), Path("b")}));
+  // File names are compared as the platform compares them: on Windows the
+  // name in other case is the same entry, and takes its place.
+  path.AddEntry(Path("A"));
+  EXPECT_EQ(path.AsString(), kWindows ? List({Path("A"), Path("c"), Path("b")})
+                                      : List({Path("A"), Path("a"), Path("c"), Path("b")}));
 }
 
 TEST_F(ClassPathTest, EntriesAreFullPathsWithoutTrailingDelimiter) {
+  // A root keeps its delimiter.
+  const std::string root = kWindows ? "C:\\" : "/";
   TClassPath path;
-  path.AddEntry("/lib/");
-  path.AddEntry("/");
+  path.AddEntry(IncludeTrailingDelimiter(root + "lib"));
+  path.AddEntry(root);
   path.AddEntry("");
-  EXPECT_EQ(path.AsString(), "/:/lib");
+  EXPECT_EQ(path.AsString(), List({root, root + "lib"}));
   EXPECT_EQ(TClassPath().AsString(), "");
 }
 
 TEST_F(ClassPathTest, AddListKeepsTheListsOrderAheadAndSkipsEmptyPieces) {
   SetCurrentDir(root_.string());
   TClassPath path;
-  path.AddEntry("/old");
-  path.AddList("a::b");
-  EXPECT_EQ(path.AsString(), Path("a") + ":" + Path("b") + ":/old");
+  path.AddEntry(Path("old"));
+  path.AddList(List({"a", "", "b"}));
+  EXPECT_EQ(path.AsString(), List({Path("a"), Path("b"), Path("old")}));
 }
 
 TEST_F(ClassPathTest, AddMatchingTakesEntriesOfAnyAttribute) {
@@ -71,11 +88,11 @@ TEST_F(ClassPathTest, AddMatchingTakesEntriesOfAnyAttribute) {
   fs::create_directories(root_ / "lib" / "dir.jar");
   Make("lib/other.zip");
   TClassPath path;
-  path.AddMatching(Path("lib") + "/", "*.jar");
+  path.AddMatching(IncludeTrailingDelimiter(Path("lib")), "*.jar");
   StringList entries = path.Entries();
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, (StringList{Path("lib/.hidden.jar"), Path("lib/dir.jar"), Path("lib/x.jar")}));
-  path.AddMatching(Path("missing") + "/", "*.jar");
+  path.AddMatching(IncludeTrailingDelimiter(Path("missing")), "*.jar");
   EXPECT_EQ(path.Entries().size(), 3u);
 }
 
@@ -112,12 +129,18 @@ TEST_F(ClassPathTest, AddClassRootRejectsAFileOffItsPackagePath) {
     path.AddClassRoot("com.foo.Main", file, root);
     FAIL() << "no exception";
   } catch (const EClasspathException& error) {
-    EXPECT_EQ(error.Message(), "File " + file + " should be on relative path com/foo");
+    EXPECT_EQ(error.Message(), "File " + file + " should be on relative path " +
+                                   fs::path("com/foo").make_preferred().string());
   }
   EXPECT_EQ(root, "unchanged");
-  // The package path is compared exactly on this platform.
-  EXPECT_THROW(path.AddClassRoot("com.foo.Main", Make("SRC/COM/FOO/Main.class"), root),
-               EClasspathException);
+  // The package path is compared as the platform compares file names.
+  const std::string other_case = Make("SRC/COM/FOO/Main.class");
+  if constexpr (kWindows) {
+    path.AddClassRoot("com.foo.Main", other_case, root);
+    EXPECT_EQ(root, Path("SRC/"));
+  } else {
+    EXPECT_THROW(path.AddClassRoot("com.foo.Main", other_case, root), EClasspathException);
+  }
 }
 
 TEST_F(ClassPathTest, AddClassRootOfTheDefaultPackageMakesTheDirectoryCurrent) {
@@ -200,8 +223,8 @@ TEST_F(ClassPathTest, DefaultClassPathPutsTheRootFirstThenWorkClasspathAndRuntim
   std::string root;
   path.AddClassRoot("com.foo.Main", class_file, root);
   AddArchiveRoot(root);
-  EXPECT_EQ(path.AsString(), Path("src") + ":" + Path("work") + ":" + Path("lib/a.jar") + ":" +
-                                 Path("jre/lib/rt.jar"));
+  EXPECT_EQ(path.AsString(),
+            List({Path("src"), Path("work"), Path("lib/a.jar"), Path("jre/lib/rt.jar")}));
   EXPECT_EQ(&DefaultClassPath("/elsewhere"), &path);
   SetEnv("CLASSPATH", "");
 }
@@ -215,15 +238,14 @@ TEST_F(ClassPathTest, DefaultClassPathOrdersEverySource) {
   fs::create_directories(root_ / "work");
   SetCurrentDir(Path("work"));
   SetEnv("JARS_DIR", Path("jars"));
-  SetEnv("CLASSPATH", "/cp1:/cp2");
-  SetExtraClassPath("/x1:/x2");
+  SetEnv("CLASSPATH", List({Path("cp1"), Path("cp2")}));
+  SetExtraClassPath(List({Path("x1"), Path("x2")}));
   AddArchiveRoot(Path("app/"));
 
   EXPECT_EQ(DefaultClassPath(Path("jre")).AsString(),
-            Path("work") + ":" + Path("app") + ":/x1:/x2:/cp1:/cp2:" + Path("jars/j.jar") + ":" +
-                Path("jre/lib/l.zip") + ":" + Path("jre/lib/l.jar") + ":" +
-                Path("jre/lib/ext/e.zip") + ":" + Path("jre/lib/ext/e.jar") + ":" +
-                Path("jre/classes"));
+            List({Path("work"), Path("app"), Path("x1"), Path("x2"), Path("cp1"), Path("cp2"),
+                  Path("jars/j.jar"), Path("jre/lib/l.zip"), Path("jre/lib/l.jar"),
+                  Path("jre/lib/ext/e.zip"), Path("jre/lib/ext/e.jar"), Path("jre/classes")}));
   SetEnv("JARS_DIR", "");
   SetEnv("CLASSPATH", "");
 }
@@ -244,9 +266,9 @@ TEST_F(ClassPathTest, AddArchiveRootScansBesideTheRootThenLibThenLibs) {
   TClassPath& path = DefaultClassPath(Path("nojre"));
   AddArchiveRoot(Path("r/app.jar"));
   const std::string joined = path.AsString();
-  const std::string expected_start = Path("r/app.jar") + ":" + Path("r/a.zip") + ":" +
-                                     Path("r/lib/c.zip") + ":" + Path("r/lib/d.jar") + ":" +
-                                     Path("r/libs/e.zip") + ":" + Path("r/libs/f.jar") + ":";
+  const std::string expected_start =
+      List({Path("r/app.jar"), Path("r/a.zip"), Path("r/lib/c.zip"), Path("r/lib/d.jar"),
+            Path("r/libs/e.zip"), Path("r/libs/f.jar"), ""});
   EXPECT_EQ(joined.substr(0, expected_start.size()), expected_start);
 }
 

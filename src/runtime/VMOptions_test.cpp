@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/path.h"
 #include "runtime/JUtils.h"
 
 namespace tovik {
@@ -115,12 +116,16 @@ TEST(VMOptionsTest, AToolsOwnSizesAreInBytesAndNoverifyWorksBeforeJava13) {
 }
 
 TEST(VMOptionsTest, ClassPathOptionsAddTheirListAfterOneSeparatingCharacter) {
+  // Full paths, in lists joined as the platform joins them.
+  const std::string root = kNativeStyle == PathStyle::kWindows ? "C:\\" : "/";
+  const std::string separator(1, ListSeparator());
   TVMOptions options;
   TClassPath class_path;
-  options.Process("-cp /a:/b", class_path);
-  options.Process("-classpath /c", class_path);
-  options.Process("-CP /d", class_path);
-  EXPECT_EQ(class_path.AsString(), "/d:/c:/a:/b");
+  options.Process("-cp " + root + "a" + separator + root + "b", class_path);
+  options.Process("-classpath " + root + "c", class_path);
+  options.Process("-CP " + root + "d", class_path);
+  EXPECT_EQ(class_path.AsString(),
+            Join({root + "d", root + "c", root + "a", root + "b"}, separator));
   EXPECT_EQ(options.Java2Options("x").size(), 1u);
 }
 
