@@ -249,7 +249,8 @@ TEST_F(SourceCacheRunTest, ATouchWithoutAChangeIsAHit) {
   EXPECT_EQ(ClassDir(), compiled) << "compiled again";
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::file_clock::to_sys(fs::last_write_time(numbers)).time_since_epoch());
-  EXPECT_NE(Record().find("\t" + std::to_string(ns.count()) + "\t"), std::string::npos)
+  const std::string time = std::to_string(ns.count());
+  EXPECT_NE(Record().find("\t" + time + "\t"), std::string::npos)
       << "the new time is not recorded: " << Record();
 }
 

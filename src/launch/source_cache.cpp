@@ -59,8 +59,9 @@ std::optional<std::int64_t> FileSize(const std::string& path) {
 }
 
 // Replaces the file by a rename, so that a reader sees the old text or the
-// new one, never a part. False when it could not.
-bool ReplaceFile(const std::string& path, const std::string& text) {
+// new one, never a part. A record that cannot be replaced keeps what it
+// said, which costs the next launch the same work again.
+void ReplaceFile(const std::string& path, const std::string& text) {
   const std::string temporary =
       path + "." + std::to_string(std::random_device()()) + kTemporarySuffix;
   std::ofstream out(NativePath(temporary), std::ios::binary | std::ios::trunc);
@@ -68,11 +69,15 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
   out.close();
   std::error_code error;
   if (out) fs::rename(NativePath(temporary), NativePath(path), error);
-  if (!out || error) {
-    RemoveTree(temporary);
-    return false;
-  }
-  return true;
+  if (!out || error) RemoveTree(temporary);
+}
+
+// One line of the record: its fields separated by tabs.
+std::string RecordLine(std::initializer_list<std::string_view> fields) {
+  std::string line;
+  for (const std::string_view field : fields) line.append(field).append(1, '\t');
+  line.back() = '\n';
+  return line;
 }
 
 // Cuts text at its first count - 1 tabs: the last field keeps any tab.
@@ -179,16 +184,16 @@ std::optional<TCacheEntry> ReadRecord(const std::string& record_file) {
 }  // namespace
 
 std::string FormatCacheEntry(const TCacheEntry& entry) {
-  std::string text = std::string(kHeader) + "\n";
-  text += "runtime\t" + entry.Runtime + "\n";
-  text += "main\t" + entry.MainClass + "\n";
-  text += "classes\t" + entry.ClassDir + "\n";
+  std::string text = RecordLine({kHeader});
+  text += RecordLine({"runtime", entry.Runtime});
+  text += RecordLine({"main", entry.MainClass});
+  text += RecordLine({"classes", entry.ClassDir});
   for (const TCachedClass& file : entry.Classes) {
-    text += "class\t" + std::to_string(file.Size) + "\t" + file.Path + "\n";
+    text += RecordLine({"class", std::to_string(file.Size), file.Path});
   }
   for (const TCachedSource& source : entry.Sources) {
-    text += "source\t" + std::to_string(source.Size) + "\t" + std::to_string(source.Time) + "\t" +
-            source.Hash + "\t" + source.Path + "\n";
+    text += RecordLine({"source", std::to_string(source.Size), std::to_string(source.Time),
+                        source.Hash, source.Path});
   }
   return text;
 }

@@ -46,9 +46,10 @@ class SourceFileTest : public testing::Test {
     const LaunchArguments parsed = ParseLaunchArguments(command_line);
     return RunSourceFile(parsed.Target, parsed, java_);
   }
+  // Hello.java's entry, named by its full path in the launcher's own form.
   std::string EntryDir() const {
     return TSourceCache(TSourceCache::UserCacheDir())
-        .EntryDir((dir_.Path() / "Hello.java").string(), CacheRuntimeIdentity(java_.JavaHome()));
+        .EntryDir(ExpandFileName("Hello.java"), CacheRuntimeIdentity(java_.JavaHome()));
   }
   // The entry a compile of Hello.java leaves, as the class loader class
   // writes it; returns its class directory.
@@ -56,7 +57,7 @@ class SourceFileTest : public testing::Test {
     const fs::path class_dir = fs::path(EntryDir()) / "classes-1";
     fs::create_directories(class_dir);
     std::ofstream(class_dir / "Greeter.class") << "c";
-    const std::string source = (dir_.Path() / "Hello.java").string();
+    const std::string source = ExpandFileName("Hello.java");
     const TCacheEntry entry{CacheRuntimeIdentity(java_.JavaHome()),
                             "Greeter",
                             "classes-1",
