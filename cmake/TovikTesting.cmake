@@ -13,12 +13,20 @@ set(TOVIK_WINE_ENVIRONMENT
     "WINEDEBUG=-all" "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
     "TOVIK_BUILD_DIR=Z:${CMAKE_BINARY_DIR}")
 
-# Tests of the Windows build left out under Wine, each with the reason.
-# The launch flow's cases that build their expected class roots with '/'
-# wait for those to be written as Windows writes them.
+# Tests of the Windows build left out under Wine, each with the reason:
+# - the launch flow's cases build their expected class roots with '/';
+# - the source file's cache-hit cases write the source and the entry in text
+#   mode, which ends lines with CRLF on Windows: the source's size no longer
+#   matches its record and the record does not parse, so each hit is a miss;
+# - the pruning case sets a directory's time, which mingw-w64's file system
+#   library refuses ("Permission denied").
 set(TOVIK_WINE_PENDING_launch_test
     "LaunchFlowTest.AClassFileRunsItsMainFromItsPackageRoot"
-    "LaunchFlowTest.ASourceFileGoesToTheClassLoaderWithItsRoot")
+    "LaunchFlowTest.ASourceFileGoesToTheClassLoaderWithItsRoot"
+    "SourceFileTest.AHitRunsTheCachedMainClassWithItsClassesFirst"
+    "SourceFileTest.AHitWhoseMainThrowsFails"
+    "SourceFileTest.CachedClassesThatCannotBeRunAreReportedAndForgotten"
+    "SourceCacheTest.PruningRemovesEntriesUnusedForSixtyDaysAndLeftOvers")
 
 # Tests that need a process each (a VM, once created, stays for the
 # process): under Wine they are run one by one, the rest of their program in
