@@ -149,19 +149,28 @@ TEST_P(SourceExceptionTest, PrintedAsFromAClassFile) {
 INSTANTIATE_TEST_SUITE_P(Sources, SourceExceptionTest, ::testing::ValuesIn(kThrowingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A source with a package, its arguments and its class path.
-TEST_F(SourceRunTest, SourceWithPackageRunsWithItsArguments) {
+// A source with a package gets its arguments, and the same class path on
+// the run that compiles it and on the run from the cache: the cached classes
+// first, then its root.
+TEST_F(SourceRunTest, SourceWithPackageRunsWithItsArgumentsAndClassPath) {
   ws_.Write("src/com/acme/App.java", R"java(package com.acme;
 public class App {
   public static void main(String[] args) {
     System.out.println("args=" + String.join("|", args) + " (" + args.length + ")");
-    System.out.println("cp " + System.getProperty("java.class.path"));
+    System.out.println(System.getProperty("java.class.path"));
   }
 }
 )java");
-  const ProcessResult result = Tovik({"-q", "src/com/acme/App.java", "a", "b c"});
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(Lines(result.out).at(0), "args=a|b c (2)");
+  const ProcessResult first = Tovik({"-q", "src/com/acme/App.java", "a", "b c"});
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  const auto lines = Lines(first.out);
+  ASSERT_EQ(lines.size(), 2u) << first.out;
+  EXPECT_EQ(lines[0], "args=a|b c (2)");
+  EXPECT_TRUE(lines[1].starts_with(ws_.Path("cache/tovik/classes/"))) << lines[1];
+  EXPECT_NE(lines[1].find(":" + ws_.Path("src")), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1].find("tovik-loader.jar"), std::string::npos) << lines[1];
+  const ProcessResult cached = Tovik({"-q", "src/com/acme/App.java", "a", "b c"});
+  EXPECT_EQ(cached.out, first.out);
 }
 
 TEST_F(SourceRunTest, CompileErrorIsShownAsTheCompilerShowsIt) {

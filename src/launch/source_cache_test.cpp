@@ -192,28 +192,36 @@ TEST_F(SourceCacheTest, AForgottenEntryIsAMiss) {
   EXPECT_FALSE(Find(entry_dir));
 }
 
+// Directories cannot be given a time everywhere: a clock 61 days ahead ages
+// what these tests made.
 TEST_F(SourceCacheTest, PruningRemovesEntriesUnusedForSixtyDaysAndLeftOvers) {
   const fs::path used = StoreEntry("classes-1");
-  WriteText(used / "classes-old/App.class", "old");  // superseded two days ago
-  WriteText(used / "classes-new/App.class", "new");  // superseded now: may still be running
+  SetAge(used / "entry", -2 * 24h);  // used 59 days before the clock
+  WriteText(used / "classes-old/App.class", "old");
   WriteText(used / "entry123.tmp", "half");
-  SetAge(used / "classes-old", 48h);
-  SetAge(used / "entry123.tmp", 48h);
-  SetAge(used / "entry", 59 * 24h);
   const fs::path unused = dir_.Path() / "cache/unused";
   WriteText(unused / "entry", "tovik source cache 1\n");
-  SetAge(unused / "entry", 61 * 24h);
   const fs::path unfinished = dir_.Path() / "cache/unfinished";  // a compile that never finished
   WriteText(unfinished / "classes-2/App.class", "x");
-  SetAge(unfinished, 61 * 24h);
 
-  cache_.PruneIfDue(Now());
+  cache_.PruneIfDue(Now() + 61 * TSourceCache::kDay);
   EXPECT_FALSE(fs::exists(unused));
   EXPECT_FALSE(fs::exists(unfinished));
   EXPECT_FALSE(fs::exists(used / "classes-old"));
   EXPECT_FALSE(fs::exists(used / "entry123.tmp"));
-  EXPECT_TRUE(fs::exists(used / "classes-new"));
-  EXPECT_TRUE(Find(used.string()));
+  EXPECT_TRUE(fs::exists(used / "classes-1"));
+  EXPECT_TRUE(fs::exists(used / "entry"));
+}
+
+// A program started from a superseded class directory may still be running.
+TEST_F(SourceCacheTest, ASupersededClassDirectoryIsKeptForADay) {
+  const fs::path entry_dir = StoreEntry("classes-1");
+  WriteText(entry_dir / "classes-superseded/App.class", "old");
+  cache_.PruneIfDue(Now());
+  EXPECT_TRUE(fs::exists(entry_dir / "classes-superseded"));
+  cache_.PruneIfDue(Now() + 2 * TSourceCache::kDay);
+  EXPECT_FALSE(fs::exists(entry_dir / "classes-superseded"));
+  EXPECT_TRUE(Find(entry_dir.string()));
 }
 
 TEST_F(SourceCacheTest, PruningHappensAtMostOnceADay) {

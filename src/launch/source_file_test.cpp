@@ -33,7 +33,7 @@ class SourceFileTest : public testing::Test {
     previous_cache_ = GetEnv("XDG_CACHE_HOME");
     fs::current_path(dir_.Path());
     SetEnv("XDG_CACHE_HOME", (dir_.Path() / "cache").string());
-    std::ofstream(dir_.Path() / "Hello.java") << kSource;
+    std::ofstream(dir_.Path() / "Hello.java", std::ios::binary) << kSource;
   }
   void TearDown() override {
     fs::current_path(previous_dir_);
@@ -56,7 +56,7 @@ class SourceFileTest : public testing::Test {
   std::string StoreEntry() const {
     const fs::path class_dir = fs::path(EntryDir()) / "classes-1";
     fs::create_directories(class_dir);
-    std::ofstream(class_dir / "Greeter.class") << "c";
+    std::ofstream(class_dir / "Greeter.class", std::ios::binary) << "c";
     const std::string source = ExpandFileName("Hello.java");
     const TCacheEntry entry{CacheRuntimeIdentity(java_.JavaHome()),
                             "Greeter",
@@ -64,7 +64,7 @@ class SourceFileTest : public testing::Test {
                             {{"Greeter.class", 1}},
                             {{source, static_cast<std::int64_t>(std::string(kSource).size()),
                               *FileAge(source), ContentHash(kSource)}}};
-    std::ofstream(fs::path(EntryDir()) / "entry") << FormatCacheEntry(entry);
+    std::ofstream(fs::path(EntryDir()) / "entry", std::ios::binary) << FormatCacheEntry(entry);
     return class_dir.string();
   }
   bool HasProperty(const std::string& property) {

@@ -7,6 +7,7 @@ import com.sun.source.util.JavacTask;
 import com.sun.source.util.TaskEvent;
 import com.sun.source.util.TaskListener;
 import java.io.ByteArrayOutputStream;
+import java.io.File;
 import java.io.IOException;
 import java.io.OutputStream;
 import java.io.PrintWriter;
@@ -14,6 +15,7 @@ import java.lang.reflect.InvocationTargetException;
 import java.lang.reflect.Method;
 import java.lang.reflect.Modifier;
 import java.net.URI;
+import java.net.URISyntaxException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -90,11 +92,31 @@ public final class TovikClassLoader extends ClassLoader {
     }
     TovikClassLoader loader = new TovikClassLoader(compiled.classes, getSystemClassLoader());
     Method main = findMain(loader, compiled.mainClass);
-    if (cacheEntry != null && runtime != null) {
-      writeCache(Paths.get(cacheEntry), runtime, compiled);
-    }
+    Path classDir = cacheEntry != null && runtime != null
+        ? writeCache(Paths.get(cacheEntry), runtime, compiled)
+        : null;
+    showClassPathOfACachedRun(classDir);
     Thread.currentThread().setContextClassLoader(loader);
     run(main, Arrays.copyOfRange(args, 2, args.length));
+  }
+
+  /**
+   * The program sees the class path a launch from the cache gives it: the class directory just
+   * written first, and not this class's own archive.
+   */
+  private static void showClassPathOfACachedRun(Path classDir) throws URISyntaxException {
+    Path own = Paths.get(
+        TovikClassLoader.class.getProtectionDomain().getCodeSource().getLocation().toURI());
+    List<String> entries = new ArrayList<>();
+    if (classDir != null) {
+      entries.add(classDir.toString());
+    }
+    for (String entry : System.getProperty("java.class.path").split(File.pathSeparator)) {
+      if (!entry.isEmpty() && !Paths.get(entry).toAbsolutePath().equals(own)) {
+        entries.add(entry);
+      }
+    }
+    System.setProperty("java.class.path", String.join(File.pathSeparator, entries));
   }
 
   /** A property meant for this class alone: the program does not see it. */
@@ -404,19 +426,19 @@ public final class TovikClassLoader extends ClassLoader {
    * sees the old record or the new one, never a part. Class directories are never changed once
    * written: a program started from the old record keeps its classes. Nothing is written when a
    * source changed while the compiler read it. A cache that cannot be written only costs the next
-   * run a compile.
+   * run a compile. Returns the class directory of the entry written, else null.
    */
-  private static void writeCache(Path entry, String runtime, Compiled compiled) {
+  private static Path writeCache(Path entry, String runtime, Compiled compiled) {
     StringBuilder sources = new StringBuilder();
     for (Map.Entry<String, SourceRead> source : compiled.sources.entrySet()) {
       SourceRead read = source.getValue();
       if (!read.steady || source.getKey().indexOf('\n') >= 0) {
-        return;
+        return null;
       }
       sources.append(line("source", read.size, read.time, read.hash, source.getKey()));
     }
     if (!compiled.onlyFiles || (runtime + compiled.mainClass).indexOf('\n') >= 0) {
-      return;
+      return null;
     }
     Path record = null;
     try {
@@ -438,8 +460,10 @@ public final class TovikClassLoader extends ClassLoader {
       Files.write(record, text.toString().getBytes(StandardCharsets.UTF_8));
       Files.move(record, entry.resolve("entry"), StandardCopyOption.ATOMIC_MOVE,
           StandardCopyOption.REPLACE_EXISTING);
+      return classDir;
     } catch (IOException | RuntimeException e) {
       deleteQuietly(record);
+      return null;
     }
   }
 
