@@ -107,7 +107,7 @@ struct WindowedCase {
   const char* name;
   std::vector<std::string> args;
   int exit_code;
-  const char* shown;  // the box's lines, after the caption line
+  const char* shown;  // the box's lines, after the caption line; {ws} is the workspace
 };
 
 class WindowedMessageTest : public ::testing::TestWithParam<WindowedCase> {
@@ -131,30 +131,33 @@ TEST_P(WindowedMessageTest, EveryMessageIsOneBoxAndNothingReachesStandardOutput)
                  {.dir = ws_.Path(), .env = {{"DISPLAY", ""}, {"CLASSPATH", ""}}});
   EXPECT_EQ(result.exit_code, c.exit_code);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, std::string("Tovik Java Launcher:\n") + c.shown);
+  std::string shown = c.shown;
+  if (const auto at = shown.find("{ws}"); at != std::string::npos) shown.replace(at, 4, ws_.Path());
+  EXPECT_EQ(result.err, "Tovik Java Launcher:\n" + shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowedMessageTest,
-    ::testing::Values(WindowedCase{"neither",
-                                   {"Tool.class"},
-                                   1,
-                                   "Class Tool is not an applet and has no\n"
-                                   "public static void main(String[] args) method defined.\n"},
-                      WindowedCase{"missing",
-                                   {"com.acme.Missing"},
-                                   1,
-                                   "Class com.acme.Missing not found.\n"
-                                   "java.lang.NoClassDefFoundError: com/acme/Missing\n"},
-                      WindowedCase{
-                          "archive",
-                          {"empty.jar"},
-                          1,
-                          "Cannot find any class named empty\nin archive file: empty.jar\n"},
-                      WindowedCase{"bad_class",
-                                   {"Empty.class"},
-                                   1,
-                                   "Unexpected Error Occurred\npremature end of file reached\n"}),
+    ::testing::Values(
+        WindowedCase{"neither",
+                     {"Tool.class"},
+                     1,
+                     "Class Tool is not an applet and has no\n"
+                     "public static void main(String[] args) method defined.\n"},
+        WindowedCase{"missing",
+                     {"com.acme.Missing"},
+                     1,
+                     "Class com.acme.Missing not found.\n"
+                     "java.lang.NoClassDefFoundError: com/acme/Missing\n"},
+        WindowedCase{"archive",
+                     {"empty.jar"},
+                     1,
+                     "Cannot find any class named empty\nin archive file: empty.jar\n"},
+        WindowedCase{
+            "bad_class",
+            {"Empty.class"},
+            1,
+            "Unexpected Error Occurred\n{ws}/Empty.class: premature end of file reached\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(WindowedLauncherDialogTest, AFailureIsShownInADialogWithTheLaunchersCaption) {

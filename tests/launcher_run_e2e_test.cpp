@@ -53,6 +53,8 @@ class LauncherRunTest : public ::testing::Test {
  protected:
   ProcessResult Tovik(const std::vector<std::string>& args, const std::string& dir = "",
                       std::vector<std::pair<std::string, std::string>> env = {}) const {
+    // The machine's JAVA_HOME is not the test's: a test that pins one says so.
+    env.insert(env.begin(), {"JAVA_HOME", ""});
     env.emplace_back("XDG_CACHE_HOME", ws_.Path("cache"));
     env.emplace_back("CLASSPATH", "");
     env.emplace_back("JARS_DIR", "");
@@ -303,29 +305,89 @@ std::string NewerJDK() {
   return {};
 }
 
-TEST_F(LauncherRunTest, AClassForANewerJavaIsReportedWithTheVMsReason) {
+// The class file's version picks the runtime: the first in discovery order
+// that can load it.
+TEST_F(LauncherRunTest, AClassForANewerJavaRunsOnARuntimeThatCanLoadIt) {
   const std::string newer = NewerJDK();
   if (newer.empty()) GTEST_SKIP() << "needs a second JDK, newer than 17, in /usr/lib/jvm";
   ws_.Write("Hello.java", kHello);
   const ProcessResult compiled =
       RunProcess(newer + "/bin/javac", {"-d", ws_.Path("newer"), ws_.Path("Hello.java")});
   ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
-  const ProcessResult result = Tovik({"-q", "newer/Hello.class"});
-  EXPECT_EQ(result.exit_code, 1);
+  const ProcessResult result = Tovik({"newer/Hello.class"});
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   const auto lines = Lines(result.out);
-  ASSERT_EQ(lines.size(), 4u) << result.out;
-  EXPECT_EQ(lines[1], "in file newer/Hello.class cannot be loaded.");
-  EXPECT_TRUE(
-      lines[3].starts_with("java.lang.UnsupportedClassVersionError: Hello has been "
-                           "compiled by a more recent version of the Java Runtime"))
-      << lines[3];
+  ASSERT_EQ(lines.size(), 8u) << result.out;
+  ExpectModernRuntimeNamed(lines[4]);
+  EXPECT_TRUE(lines[4].ends_with(" in: " + newer)) << lines[4];
+  EXPECT_EQ(lines[7], "hello from " + ws_.Path("newer") + " 0");
 }
 
-TEST_F(LauncherRunTest, FileThatIsNotAClassFileIsAnError) {
+// A class file made for a Java that no installed runtime is: the launcher
+// says so, naming what is installed, and starts no VM. A runtime JAVA_HOME
+// names is the only one considered.
+TEST_F(LauncherRunTest, AClassNoInstalledRuntimeCanLoadIsRefusedNamingTheRuntimes) {
+  ws_.Write("Hello.java", kHello);
+  ws_.Compile({"Hello.java"});
+  std::fstream(ws_.Path("Hello.class"), std::ios::in | std::ios::out | std::ios::binary)
+      .seekp(7)
+      .put(99);  // the major version: Java 55
+  const std::string needs =
+      "Hello.class needs Java 55 or later (class file version 99); installed: ";
+  const ProcessResult searched = Tovik({"-q", "Hello"});
+  EXPECT_EQ(searched.exit_code, 1);
+  EXPECT_TRUE(searched.out.starts_with(needs + "Java ")) << searched.out;
+  EXPECT_NE(searched.out.find("Java 17 in /usr/lib/jvm/"), std::string::npos) << searched.out;
+
+  const std::string java17 = fs::canonical("/usr/bin/javac").parent_path().parent_path().string();
+  const ProcessResult pinned = Tovik({"-q", "Hello.class"}, "", {{"JAVA_HOME", java17}});
+  EXPECT_EQ(pinned.exit_code, 1);
+  EXPECT_EQ(pinned.out, needs + "Java 17 in " + java17 + " (JAVA_HOME)\n");
+}
+
+TEST_F(LauncherRunTest, AJavaHomeWithoutARuntimeIsWarnedAboutAndPassedOver) {
+  ws_.Write("Hello.java", kHello);
+  ws_.Compile({"Hello.java"});
+  fs::create_directories(ws_.Path("nojava"));
+  const ProcessResult result = Tovik({"-q", "Hello"}, "", {{"JAVA_HOME", ws_.Path("nojava")}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "hello from " + ws_.Path() + " 0\n");
+  EXPECT_EQ(result.err, "Warning: JAVA_HOME " + ws_.Path("nojava") +
+                            " holds no Java runtime; looking for another\n");
+}
+
+TEST_F(LauncherRunTest, VersionNamesTheLauncherAndTheRuntimeItWouldUse) {
+  const ProcessResult result = Tovik({"--version"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const auto lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 2u) << result.out;
+  EXPECT_TRUE(lines[0].starts_with("Tovik Java launcher version ")) << lines[0];
+  ExpectModernRuntimeNamed(lines[1]);
+}
+
+TEST_F(LauncherRunTest, AFileThatIsNotAClassFileIsNamedWithTheReadersMessage) {
   ws_.Write("Bad.class", "this is not a class file");
-  const ProcessResult result = Tovik({"-q", "Bad.class"});
+  ws_.Write("Empty.class", "");
+  const struct {
+    const char* target;
+    std::string shown;
+  } cases[] = {{"Bad.class", ws_.Path("Bad.class") + ": Bad magic number."},
+               {"Empty", ws_.Path("Empty.class") + ": premature end of file reached"}};
+  for (const auto& c : cases) {
+    const ProcessResult result = Tovik({"-q", c.target});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "Unexpected Error Occurred\n" + c.shown + "\n");
+  }
+}
+
+TEST_F(LauncherRunTest, AManifestClassTheArchiveLacksIsNamed) {
+  ws_.Write("app/readme.txt", "");
+  ws_.Jar("app.jar", "app", {"readme.txt"}, "com.acme.Missing");
+  const ProcessResult result = Tovik({"-q", "app.jar"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "Unexpected Error Occurred\nBad magic number.\n");
+  EXPECT_EQ(result.out,
+            "The manifest's Main-Class com.acme.Missing is not in app.jar\n"
+            "Cannot find any class named app\nin archive file: app.jar\n");
 }
 
 // With every Java home hidden in a mount namespace of its own, the launcher

@@ -316,7 +316,8 @@ TEST_F(SetupTest, OpeningAClassFileStartsTheInstalledLauncher) {
       RunProcess("/usr/bin/gio", {"open", ws.Path("Marker.class")}, "", options);
   ASSERT_EQ(opened.exit_code, 0) << opened.err;
   // The launcher runs on after gio has ended; give it a minute to start Java.
-  for (int i = 0; i < 600 && !fs::exists(marker); ++i) {
+  // The file exists a moment before its text is written.
+  for (int i = 0; i < 600 && ReadFile(marker) != "ran"; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(ReadFile(marker), "ran");

@@ -54,11 +54,25 @@ inline StringList NoClassInArchive(const std::string& name, const std::string& a
   return {"Cannot find any class named " + name, "in archive file: " + archive};
 }
 
+inline std::string RuntimeInUse(const std::string& vm, const std::string& home) {
+  return "using the " + vm + " in: " + home;
+}
+
 // The status report; dotted_name has '.' for '/'.
 inline StringList LaunchReport(const std::string& dotted_name, const std::string& vm,
                                const std::string& home, const std::string& class_path) {
-  return {"launching class " + dotted_name, "using the " + vm + " in: " + home,
-          "with classpath: " + class_path, ""};
+  return {"launching class " + dotted_name, RuntimeInUse(vm, home), "with classpath: " + class_path,
+          ""};
+}
+
+inline std::string NeedsNewerJava(const std::string& file_name, int release, int class_version,
+                                  const std::string& installed) {
+  return file_name + " needs Java " + std::to_string(release) + " or later (class file version " +
+         std::to_string(class_version) + "); installed: " + installed;
+}
+
+inline std::string ManifestClassMissing(const std::string& main_class, const std::string& archive) {
+  return "The manifest's Main-Class " + main_class + " is not in " + archive;
 }
 
 inline StringList ClassNotFound(const std::string& dotted_name) {

@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "runtime/ClassPath.h"
+#include "runtime/ReleaseFile.h"
 #include "runtime/VMOptions.h"
 
 namespace tovik {
@@ -30,6 +31,8 @@ bool ApplyOption(const StringList& arguments, std::size_t& index, LaunchArgument
     // With both preferences set the runtime layer tries Java 1.1 first.
     parsed.Runtime.PreferMicrosoft = true;
     parsed.Runtime.PreferJava11 = true;
+  } else if (key == "-version" || key == "--version") {
+    parsed.Version = true;
   } else if (key == "-q" || key == "-quiet") {
     parsed.Quiet = true;
   } else if (key == "-p" || key == "-pause") {
@@ -73,30 +76,81 @@ std::string ClassNameOfMissingFile(const std::string& target, bool report) {
   return class_name;
 }
 
-// None for an archive without a usable class (the user has been told).
-std::optional<ResolvedTarget> ResolveTarget(const std::string& target, bool report,
-                                            TJavaHost& java) {
+// Whether the runtime the preferences choose is one of today's; false when
+// none is installed. Only messages that differ by runtime ask.
+bool ChoosesModernRuntime(TJavaHost& java, const TRuntimePreferences& preferences) {
+  try {
+    java.Choose(preferences);
+    return java.IsModern();
+  } catch (const EJavaRuntimeNotFound&) {
+    return false;
+  }
+}
+
+// None for an archive without a usable class and for a class file that
+// cannot be read (the user has been told).
+std::optional<ResolvedTarget> ResolveTarget(const std::string& target,
+                                            const LaunchArguments& arguments, TJavaHost& java) {
   ResolvedTarget resolved;
   try {
-    resolved.class_file = OpenTarget(target, resolved.found_in_archive, java);
-    if (!resolved.class_file) return std::nullopt;
+    TOpenedTarget opened = OpenTarget(target, java);
+    if (!opened.class_file) {
+      StringList lines = NoClassInArchive(ChangeFileExt(ExtractFileName(target), ""), target);
+      if (!opened.missing_main_class.empty() && ChoosesModernRuntime(java, arguments.Runtime)) {
+        lines.insert(lines.begin(), ManifestClassMissing(opened.missing_main_class, target));
+      }
+      ShowLines(lines);
+      return std::nullopt;
+    }
+    resolved.class_file = std::move(opened.class_file);
+    resolved.found_in_archive = opened.found_in_archive;
     resolved.main_class = resolved.class_file->ThisClassName();
     resolved.file_name = target;
   } catch (const EFOpenError&) {
-    resolved.main_class = ClassNameOfMissingFile(target, report);
+    resolved.main_class = ClassNameOfMissingFile(target, !arguments.Quiet && HasConsole());
+  } catch (const EUnreadableClassFile& error) {
+    const bool named = ChoosesModernRuntime(java, arguments.Runtime);
+    ShowLines({kUnexpectedError, named ? error.Path() + ": " + error.Message() : error.Message()});
+    return std::nullopt;
   }
   return resolved;
 }
 
-// False when no runtime is installed (the user has been told).
-bool ChooseRuntime(TJavaHost& java, const TRuntimePreferences& preferences) {
+// The file whose class needs the runtime: the archive, or the class file.
+std::string ClassFileName(const ResolvedTarget& target) {
+  std::string file_name = target.file_name;
+  if (!target.found_in_archive) ForceExtension(file_name, ".class");
+  return file_name;
+}
+
+// False when no runtime is installed that can run the class (the user has
+// been told).
+bool ChooseRuntime(TJavaHost& java, const ResolvedTarget& target, TRuntimePreferences preferences) {
+  const int class_version = target.class_file ? target.class_file->MajorVersion() : 0;
+  preferences.MinimumRelease = ReleaseForClassVersion(class_version);
   try {
     java.Choose(preferences);
     return true;
+  } catch (const EJavaRuntimeTooOld& error) {
+    ShowLines({NeedsNewerJava(ClassFileName(target), error.NeededRelease(), class_version,
+                              error.InstalledText())});
+    return false;
   } catch (const EJavaRuntimeNotFound& error) {
     ShowLines({error.Message()});
     return false;
   }
+}
+
+// The launcher's version line and the runtime a launch would use.
+int ShowVersion(TJavaHost& java, const TRuntimePreferences& preferences) {
+  try {
+    java.Choose(preferences);
+  } catch (const EJavaRuntimeNotFound& error) {
+    ShowLines({kBannerLine1, error.Message()});
+    return 1;
+  }
+  ShowLines({kBannerLine1, RuntimeLine(java)});
+  return 0;
 }
 
 // Runs main and waits for the program's threads. A class the VM cannot load
@@ -144,6 +198,7 @@ int Launch(const StringList& command_line, TJavaHost& java, const ShowAppletFunc
     const int cleared = ClearSourceCache(arguments.Quiet);
     if (cleared != 0 || arguments.Target.empty()) return cleared;
   }
+  if (arguments.Version) return ShowVersion(java, arguments.Runtime);
   if (arguments.Target.empty()) {
     ShowUsage();
     return 0;
@@ -160,8 +215,8 @@ int Launch(const StringList& command_line, TJavaHost& java, const ShowAppletFunc
     }
   }
 
-  std::optional<ResolvedTarget> resolved = ResolveTarget(target, report, java);
-  if (!resolved || !ChooseRuntime(java, arguments.Runtime)) return 1;
+  std::optional<ResolvedTarget> resolved = ResolveTarget(target, arguments, java);
+  if (!resolved || !ChooseRuntime(java, *resolved, arguments.Runtime)) return 1;
   java.ProcessVMOptions(arguments.VmOptions);
   std::string root;
   if (resolved->class_file && !resolved->found_in_archive) {

@@ -17,6 +17,7 @@ struct LaunchArguments {
   std::string Target;      // the first argument that is not an option
   bool Quiet = false;      // no banner, status report or "Could not find file" notes
   bool Pause = false;      // the pause prompt before the process ends
+  bool Version = false;    // only the version line and the runtime a launch would use
   TRuntimePreferences Runtime;
   bool ClearCache = false;  // empty the source cache first
 };

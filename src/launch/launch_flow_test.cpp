@@ -250,9 +250,78 @@ TEST_F(LaunchFlowTest, AClassOffItsPackagePathRaisesTheClassPathError) {
   EXPECT_THROW(LaunchWith({"-q", file}), EClasspathException);
 }
 
-TEST_F(LaunchFlowTest, ADamagedClassFileRaisesTheReadersError) {
+// A class file that cannot be read: on a runtime of today the message names
+// the file; on the runtimes the tools were first written for it stays as it
+// was.
+TEST_F(LaunchFlowTest, ADamagedClassFileIsReportedNamingTheFileOnARuntimeOfToday) {
   WriteBytes(Path("Bad.class"), {'n', 'o', 't', ' ', 'a', ' ', 'c', 'l', 'a', 's', 's'});
-  EXPECT_THROW(LaunchWith({"-q", "Bad.class"}), EFileFormatException);
+  WriteBytes(Path("Empty.class"), {});
+  const struct {
+    const char* file;
+    bool modern;
+    std::string shown;
+  } cases[] = {
+      {"Bad.class", false, "Bad magic number."},
+      {"Bad.class", true, Path("Bad.class") + ": Bad magic number."},
+      {"Empty", true, Path("Empty.class") + ": premature end of file reached"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    console_.Output.clear();
+    java_.Modern = c.modern;
+    EXPECT_EQ(LaunchWith({"-q", c.file}), 1);
+    EXPECT_EQ(console_.Output, std::string(kUnexpectedError) + "\n" + c.shown + "\n");
+    EXPECT_TRUE(java_.RanClasses.empty());
+  }
+}
+
+// The class file's version says which runtimes can load it; when none
+// installed can, no VM is started.
+TEST_F(LaunchFlowTest, AClassForANewerJavaThanAnyInstalledIsRefusedBeforeAVMStarts) {
+  const std::string file = WriteClass("Hello.class", "Hello", true);
+  auto bytes = MinimalClassFile("Hello", true);
+  bytes[6] = 0;
+  bytes[7] = 69;  // the major version: Java 25
+  WriteBytes(file, bytes);
+  java_.Release = 17;
+  EXPECT_EQ(LaunchWith({"-q", "Hello"}), 1);
+  EXPECT_EQ(java_.Preferences.MinimumRelease, 25);
+  EXPECT_EQ(console_.Output,
+            "Hello.class needs Java 25 or later (class file version 69); installed: Java 17 in "
+            "/fake/java\n");
+  EXPECT_TRUE(java_.RanClasses.empty());
+  java_.Release = 25;
+  EXPECT_EQ(LaunchWith({"-q", "Hello"}), 0);
+  EXPECT_EQ(java_.RanClasses, StringList{"Hello"});
+}
+
+// A manifest that names a class the archive lacks is named, on a runtime of
+// today, before the lines that say no class was found.
+TEST_F(LaunchFlowTest, AManifestClassTheArchiveLacksIsNamedOnARuntimeOfToday) {
+  WriteBytes(Path("app.jar"), ZipBuilder()
+                                  .Add("META-INF/MANIFEST.MF", "Main-Class: com.acme.Missing\r\n")
+                                  .Add("readme.txt", "nothing")
+                                  .Build());
+  const std::string not_found = Join(NoClassInArchive("app", "app.jar"), "\n") + "\n";
+  EXPECT_EQ(LaunchWith({"-q", "app.jar"}), 1);
+  EXPECT_EQ(console_.Output, not_found);
+  console_.Output.clear();
+  java_.Modern = true;
+  EXPECT_EQ(LaunchWith({"-q", "app.jar"}), 1);
+  EXPECT_EQ(console_.Output,
+            "The manifest's Main-Class com.acme.Missing is not in app.jar\n" + not_found);
+}
+
+TEST_F(LaunchFlowTest, VersionShowsTheLaunchersVersionAndTheRuntimeALaunchWouldUse) {
+  for (const char* option : {"-version", "--version"}) {
+    console_.Output.clear();
+    EXPECT_EQ(LaunchWith({option, "Hello"}), 0);
+    EXPECT_EQ(console_.Output,
+              std::string(kBannerLine1) + "\nusing the Sun java 1.2 Hotspot VM in: /fake/java\n");
+  }
+  EXPECT_TRUE(java_.RanClasses.empty());
+  java_.Installed = false;
+  EXPECT_EQ(LaunchWith({"-version"}), 1);
 }
 
 TEST(ReportLaunchFailureTest, AClassPathErrorIsOneLineAnyOtherIsUnexpected) {

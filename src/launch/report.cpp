@@ -30,6 +30,10 @@ std::string VMName(const TJavaHost& java) {
 
 }  // namespace
 
+std::string RuntimeLine(const TJavaHost& java) {
+  return RuntimeInUse(VMName(java), java.JavaHome());
+}
+
 void ReportLaunch(TJavaHost& java, const std::string& class_name) {
   ShowLines(
       LaunchReport(SlashesToDots(class_name), VMName(java), java.JavaHome(), java.GetClassPath()));

@@ -7,6 +7,9 @@
 
 namespace tovik {
 
+// "using the <vendor, version and kind> VM in: <home>": the chosen runtime.
+std::string RuntimeLine(const TJavaHost& java);
+
 // The four-line status report: the class, the runtime and its home, the
 // class path, an empty line.
 void ReportLaunch(TJavaHost& java, const std::string& class_name);

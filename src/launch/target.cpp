@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "launch/LaunchTexts.h"
 #include "launch/TovikGlobals.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -37,12 +36,17 @@ std::unique_ptr<TClassFile> ReadClassEntry(TZipFile& zip, std::size_t index,
   return ReadClass(*zip.ExtractEntry(index));
 }
 
-std::unique_ptr<TClassFile> ManifestClass(TZipFile& zip, const std::string& archive_path) {
-  std::string entry = DotsToSlashes(ReadManifestMainClass(zip));
+std::unique_ptr<TClassFile> ManifestClass(TZipFile& zip, const std::string& archive_path,
+                                          std::string& missing_main_class) {
+  const std::string main_class = ReadManifestMainClass(zip);
+  std::string entry = DotsToSlashes(main_class);
   if (entry.empty()) return nullptr;
   ForceExtension(entry, ".class");
   const std::ptrdiff_t index = zip.IndexOf(entry);
-  if (index < 0) return nullptr;
+  if (index < 0) {
+    missing_main_class = main_class;
+    return nullptr;
+  }
   return ReadClassEntry(zip, static_cast<std::size_t>(index), archive_path);
 }
 
@@ -62,28 +66,33 @@ std::unique_ptr<TClassFile> ClassNamedLikeArchive(TZipFile& zip, const std::stri
 
 }  // namespace
 
-std::unique_ptr<TClassFile> FindClassInArchive(const std::string& archive_path) {
+std::unique_ptr<TClassFile> FindClassInArchive(const std::string& archive_path,
+                                               std::string& missing_main_class) {
   TZipFile zip(archive_path);
-  if (auto found = ManifestClass(zip, archive_path)) return found;
+  if (auto found = ManifestClass(zip, archive_path, missing_main_class)) return found;
   return ClassNamedLikeArchive(zip, archive_path);
 }
 
-std::unique_ptr<TClassFile> OpenTarget(std::string target, bool& found_in_archive,
-                                       TJavaHost& java) {
+TOpenedTarget OpenTarget(std::string target, TJavaHost& java) {
+  TOpenedTarget opened;
   const std::string ext = ExtractFileExt(target);
   if (ext == ".zip" || ext == ".jar") {
-    auto found = FindClassInArchive(target);
-    found_in_archive = found != nullptr;
-    if (!found) {
-      ShowLines(NoClassInArchive(ChangeFileExt(ExtractFileName(target), ""), target));
-      return nullptr;
-    }
-    java.AddArchiveRoot(target);
-    return found;
+    opened.class_file = FindClassInArchive(target, opened.missing_main_class);
+    opened.found_in_archive = opened.class_file != nullptr;
+    if (opened.found_in_archive) java.AddArchiveRoot(target);
+    return opened;
   }
   ForceExtension(target, ".class");
-  FileStream file(ExpandFileName(target));
-  return ReadClass(file);
+  const std::string path = ExpandFileName(target);
+  FileStream file(path);
+  try {
+    opened.class_file = ReadClass(file);
+  } catch (const EFileFormatException& error) {
+    throw EUnreadableClassFile(path, error.Message());
+  } catch (const EReadError& error) {
+    throw EUnreadableClassFile(path, error.Message());
+  }
+  return opened;
 }
 
 }  // namespace tovik

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/path.h"
 #include "platform/vm_text.h"
 #include "runtime/JUtils.h"
-#include "runtime/ReleaseFile.h"
 
 namespace tovik {
 
@@ -17,6 +19,7 @@ bool java11_first = false;
 bool microsoft_first = false;
 bool classic_only = false;
 bool jdk_required = false;
+int minimum_release = 0;
 
 TJavaRuntime* current_runtime = nullptr;
 
@@ -39,7 +42,43 @@ bool ResolveInvocationFunctions(ModuleHandle library, InvocationFunctions& funct
          functions.GetCreatedJavaVMs != nullptr;
 }
 
+// The runtime a search found and the notes it made on the way: a JAVA_HOME
+// that holds no runtime is warned about (the search goes on past it); too
+// old runtimes raise EJavaRuntimeTooOld.
+TRuntimeLocation FindOrRaise(TRuntimeKind kind) {
+  TSearchNotes notes;
+  const auto found = FindRuntime(kind, {.classic_only = classic_only,
+                                        .jdk_required = jdk_required,
+                                        .min_release = minimum_release,
+                                        .notes = &notes});
+  if (!notes.unusable_java_home.empty()) {
+    WriteErrorLine("Warning: JAVA_HOME " + notes.unusable_java_home +
+                   " holds no Java runtime; looking for another");
+  }
+  if (found) return *found;
+  if (!notes.too_old.empty()) throw EJavaRuntimeTooOld(minimum_release, notes.too_old);
+  throw EJavaRuntimeNotFound(RuntimeNotFoundMessage(kind, notes.other_machine_libraries));
+}
+
+std::string NameRuntimes(const std::vector<TRuntimeLocation>& runtimes) {
+  const std::string java_home = ExcludeTrailingDelimiter(GetEnv("JAVA_HOME"));
+  StringList named;
+  for (const auto& runtime : runtimes) {
+    named.push_back("Java " + std::to_string(runtime.FeatureRelease) + " in " + runtime.JavaHome +
+                    (runtime.JavaHome == java_home ? " (JAVA_HOME)" : ""));
+  }
+  return Join(named, ", ");
+}
+
 }  // namespace
+
+EJavaRuntimeTooOld::EJavaRuntimeTooOld(int needed_release, std::vector<TRuntimeLocation> installed)
+    : EJavaRuntimeNotFound("Java " + std::to_string(needed_release) +
+                           " or later is needed; installed: " + NameRuntimes(installed)),
+      needed_release_(needed_release),
+      installed_(std::move(installed)) {}
+
+std::string EJavaRuntimeTooOld::InstalledText() const { return NameRuntimes(installed_); }
 
 bool ApplyRuntimeVersionFlag(const std::string& key, TRuntimePreferences& preferences) {
   if (key == "-1" || key == "-11" || key == "-1.1") {
@@ -58,17 +97,8 @@ TJavaRuntime::TJavaRuntime(TRuntimeKind kind) {
   if (current_runtime != nullptr) {
     throw EJavaRuntimeCreation("Can only instantiate one Java runtime per process");
   }
-  StringList passed_over;
-  const auto found = FindRuntime(kind, {.classic_only = classic_only,
-                                        .jdk_required = jdk_required,
-                                        .other_machine_libraries = &passed_over});
-  if (!found) throw EJavaRuntimeNotFound(RuntimeNotFoundMessage(kind, passed_over));
-  location_ = *found;
-  if (location_.IsModern) {
-    const auto release = ReadReleaseFile(location_.JavaHome);
-    // A modern home without its release file is taken for the oldest of them.
-    options_.SetModernRelease(release ? std::max(FeatureRelease(release->JavaVersion), 9) : 9);
-  }
+  location_ = FindOrRaise(kind);
+  if (location_.IsModern) options_.SetModernRelease(location_.FeatureRelease);
   current_runtime = this;
   class_path_ = &DefaultClassPath(location_.JavaHome);
   TJavaVM::SetVMCreator(&CreateDefaultVM);
@@ -84,12 +114,19 @@ TJavaRuntime::~TJavaRuntime() {
 // The runtime made here is never freed: the VM may use it until the end.
 TJavaRuntime& TJavaRuntime::GetDefault() {
   if (current_runtime != nullptr) return *current_runtime;
+  std::optional<EJavaRuntimeTooOld> too_old;
   const auto kinds = PreferenceOrder(java11_first, microsoft_first);
   for (std::size_t i = 0;; ++i) {
     try {
       return *new TJavaRuntime(kinds[i]);
+    } catch (const EJavaRuntimeTooOld& error) {
+      if (!too_old) too_old = error;
+      if (i + 1 == kinds.size()) throw *too_old;
     } catch (const EJavaRuntimeNotFound&) {
-      if (i + 1 == kinds.size()) throw;
+      if (i + 1 == kinds.size()) {
+        if (too_old) throw *too_old;
+        throw;
+      }
     }
   }
 }
@@ -105,12 +142,14 @@ void TJavaRuntime::SetPreferences(const TRuntimePreferences& preferences) {
   SetUseClassicVM(preferences.UseClassicVM);
   if (preferences.RequireJDK) RequireJDK();
   SetExtraClassPath(preferences.ExtraClassPath);
+  minimum_release = preferences.MinimumRelease;
 }
 
 void TJavaRuntime::ResetForTesting() {
   if (current_runtime != nullptr && !current_runtime->vm_) delete current_runtime;
   current_runtime = nullptr;
   java11_first = microsoft_first = classic_only = jdk_required = false;
+  minimum_release = 0;
   ResetClassPathForTesting();
 }
 

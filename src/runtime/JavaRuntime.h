@@ -22,6 +22,19 @@ class EJavaRuntimeNotFound : public Exception {
   using Exception::Exception;
 };
 
+// Runtimes of today are installed, but none recent enough for the program.
+class EJavaRuntimeTooOld : public EJavaRuntimeNotFound {
+ public:
+  EJavaRuntimeTooOld(int needed_release, std::vector<TRuntimeLocation> installed);
+  int NeededRelease() const { return needed_release_; }
+  // "Java 17 in /usr/lib/jvm/java-17, ..."; JAVA_HOME's runtime is named so.
+  std::string InstalledText() const;
+
+ private:
+  int needed_release_;
+  std::vector<TRuntimeLocation> installed_;
+};
+
 // A second runtime, or a VM library that cannot be loaded or started.
 class EJavaRuntimeCreation : public Exception {
   using Exception::Exception;
@@ -36,6 +49,9 @@ struct TRuntimePreferences {
   bool UseClassicVM = false;   // never switch to the Hotspot VM
   bool RequireJDK = false;     // only installations that hold the JDK's compiler
   std::string ExtraClassPath;  // a path list added when the class path is built
+  // The oldest Java feature release that can run the program (0: any); see
+  // TSearchPreferences::min_release.
+  int MinimumRelease = 0;
 
   bool operator==(const TRuntimePreferences&) const = default;
 };
@@ -59,7 +75,8 @@ class TJavaRuntime {
 
   // The process's runtime, created on the first call from the kinds in
   // preference order, and kept until the process ends. Raises the
-  // EJavaRuntimeNotFound of the last kind tried.
+  // EJavaRuntimeNotFound of the last kind tried, or EJavaRuntimeTooOld when
+  // the runtimes of today that a kind found were all too old.
   static TJavaRuntime& GetDefault();
 
   // The user's wishes, read when the runtime is chosen. All are false until
@@ -69,7 +86,7 @@ class TJavaRuntime {
   // True: never switch to the Hotspot VM.
   static void SetUseClassicVM(bool value);
   static void RequireJDK();
-  // All of the above at once, and the extra class path.
+  // All of the above at once, the extra class path and the minimum release.
   static void SetPreferences(const TRuntimePreferences& preferences);
 
   static bool Java11First();
@@ -87,6 +104,7 @@ class TJavaRuntime {
   bool IsModern() const { return location_.IsModern; }
   const std::string& JavaHome() const { return location_.JavaHome; }
   const std::string& LibraryPath() const { return location_.LibraryPath; }
+  int FeatureRelease() const { return location_.FeatureRelease; }
 
   // The joined class path; with RequireJDK on Java 2 the JDK's tools.jar
   // that the registry names comes first.

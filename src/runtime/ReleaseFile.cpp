@@ -56,4 +56,9 @@ int FeatureRelease(const std::string& version) {
   return numbers[0] == 1 && numbers.size() > 1 ? numbers[1] : numbers[0];
 }
 
+int ReleaseForClassVersion(int major_version) {
+  constexpr int kJava9 = 53;
+  return major_version >= kJava9 ? major_version - 44 : 0;
+}
+
 }  // namespace tovik

@@ -25,4 +25,9 @@ std::vector<int> VersionNumbers(const std::string& version);
 // "17.0.15"; 0 when the text names none.
 int FeatureRelease(const std::string& version);
 
+// The oldest feature release whose VM loads class files of the major
+// version: major - 44 from Java 9 (53) on; 0 for older class files, which
+// every runtime of today loads.
+int ReleaseForClassVersion(int major_version);
+
 }  // namespace tovik

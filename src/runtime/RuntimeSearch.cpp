@@ -1,7 +1,9 @@
 #include "runtime/RuntimeSearch.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -50,7 +52,8 @@ bool IsUsableLibrary(const std::string& path, TSearchPreferences preferences) {
   if (!FileExists(path)) return false;
   const std::string other_machine = OtherMachineOfLibrary(path);
   if (other_machine.empty()) return true;
-  if (StringList* noted = preferences.other_machine_libraries; noted != nullptr) {
+  if (preferences.notes != nullptr) {
+    StringList* noted = &preferences.notes->other_machine_libraries;
     const std::string note = path + " (" + other_machine + ")";
     if (std::find(noted->begin(), noted->end(), note) == noted->end()) noted->push_back(note);
   }
@@ -117,33 +120,70 @@ std::optional<TRuntimeLocation> ProbeKeys(const char* const (&paths)[N], bool is
   return std::nullopt;
 }
 
-std::optional<TRuntimeLocation> FindNativeJava2(TSearchPreferences preferences) {
-  for (const auto& home : CandidateJavaHomes(kNativeJvmDir)) {
-    const std::string library = HomeVMLibrary(home);
-    if (library.empty() || (preferences.jdk_required && !HoldsCompiler(home))) continue;
-    return TRuntimeLocation{.IsHotspot = true,
-                            .IsModern = true,
-                            .JavaHome = ExcludeTrailingDelimiter(home),
-                            .LibraryPath = library};
+// A home that may hold a modern runtime; JAVA_HOME is pinned.
+struct TModernCandidate {
+  std::string home;
+  std::string runtime_lib;  // the library a registry key names, if any
+  bool pinned = false;
+};
+
+// A modern home's VM: the RuntimeLib its key names, else the HotSpot server
+// VM, else the client VM, in the Windows layout or the POSIX ones; empty
+// when it has none this program can load.
+std::string ModernVMLibrary(const TModernCandidate& candidate, TSearchPreferences preferences) {
+  const std::string jvm = LibraryFileName("jvm");
+  for (const std::string& library :
+       {candidate.runtime_lib, JoinPath(candidate.home, {"bin", "server", jvm}),
+        JoinPath(candidate.home, {"bin", "client", jvm}), HomeVMLibrary(candidate.home)}) {
+    if (!library.empty() && IsUsableLibrary(library, preferences)) return library;
+  }
+  return {};
+}
+
+int ModernFeatureRelease(const std::string& home) {
+  const auto release = ReadReleaseFile(home);
+  return release ? std::max(FeatureRelease(release->JavaVersion), 9) : 9;
+}
+
+// The first candidate with a VM (and the compiler, when required) that is
+// recent enough; each runtime is looked at once, however many names lead
+// to it.
+std::optional<TRuntimeLocation> SelectModern(const std::vector<TModernCandidate>& candidates,
+                                             TSearchPreferences preferences) {
+  std::set<std::filesystem::path> seen;
+  for (const auto& candidate : candidates) {
+    if (candidate.home.empty()) continue;
+    const std::string library = ModernVMLibrary(candidate, preferences);
+    if (library.empty()) {
+      if (candidate.pinned && preferences.notes != nullptr) {
+        preferences.notes->unusable_java_home = candidate.home;
+      }
+      continue;
+    }
+    std::error_code error;
+    if (!seen.insert(std::filesystem::weakly_canonical(library, error)).second) continue;
+    if (preferences.jdk_required && !HoldsCompiler(candidate.home)) continue;
+    const std::string home = ExcludeTrailingDelimiter(candidate.home);
+    TRuntimeLocation found{.IsHotspot = true,
+                           .IsModern = true,
+                           .JavaHome = home,
+                           .LibraryPath = library,
+                           .FeatureRelease = ModernFeatureRelease(home)};
+    if (found.FeatureRelease >= preferences.min_release) return found;
+    if (preferences.notes != nullptr) preferences.notes->too_old.push_back(found);
+    if (candidate.pinned) return std::nullopt;
   }
   return std::nullopt;
 }
 
-// A modern home's VM: the RuntimeLib its key names, else the HotSpot server
-// VM, else the client VM.
-std::optional<TRuntimeLocation> ModernHome(const std::string& home, const std::string& runtime_lib,
-                                           TSearchPreferences preferences) {
-  if (home.empty() || (preferences.jdk_required && !HoldsCompiler(home))) return std::nullopt;
-  const std::string jvm = LibraryFileName("jvm");
-  for (const std::string& library : {runtime_lib, JoinPath(home, {"bin", "server", jvm}),
-                                     JoinPath(home, {"bin", "client", jvm})}) {
-    if (library.empty() || !IsUsableLibrary(library, preferences)) continue;
-    return TRuntimeLocation{.IsHotspot = true,
-                            .IsModern = true,
-                            .JavaHome = ExcludeTrailingDelimiter(home),
-                            .LibraryPath = library};
+std::vector<TModernCandidate> NativeCandidates() {
+  const std::string java_home = GetEnv("JAVA_HOME");
+  std::vector<TModernCandidate> candidates;
+  for (auto& home : CandidateJavaHomes(kNativeJvmDir)) {
+    const bool pinned = !java_home.empty() && candidates.empty() && home == java_home;
+    candidates.push_back({.home = std::move(home), .runtime_lib = {}, .pinned = pinned});
   }
-  return std::nullopt;
+  return candidates;
 }
 
 // Where the Java of today's Windows is registered under HKEY_LOCAL_MACHINE:
@@ -167,10 +207,10 @@ constexpr TModernRow kModernRows[] = {
 // Environment"; the modern rows take those after.
 const std::vector<int> kLastOriginalVersion = {1, 3};
 
-std::optional<TRuntimeLocation> ProbeModernRow(const TModernRow& row,
-                                               TSearchPreferences preferences) {
+// The versions of a modern row, the newest first.
+void AddRowCandidates(const TModernRow& row, std::vector<TModernCandidate>& candidates) {
   const auto parent = OpenMachineKey(row.parent);
-  if (!parent) return std::nullopt;
+  if (!parent) return;
   StringList versions = parent->SubkeyNames();
   std::stable_sort(versions.begin(), versions.end(), [](const auto& a, const auto& b) {
     return VersionNumbers(a) > VersionNumbers(b);
@@ -182,25 +222,26 @@ std::optional<TRuntimeLocation> ProbeModernRow(const TModernRow& row,
     }
     const auto key =
         OpenMachineKey((std::string(row.parent) + "\\" + version + row.below_version).c_str());
-    if (!key) continue;
-    if (auto found = ModernHome(key->ReadString(row.home_value), key->ReadString("RuntimeLib"),
-                                preferences)) {
-      return found;
+    if (key) {
+      candidates.push_back(
+          {.home = key->ReadString(row.home_value), .runtime_lib = key->ReadString("RuntimeLib")});
     }
   }
-  return std::nullopt;
+}
+
+std::vector<TModernCandidate> RegistryCandidates() {
+  std::vector<TModernCandidate> candidates = {
+      {.home = GetEnv("JAVA_HOME"), .runtime_lib = {}, .pinned = true}};
+  for (const auto& row : kModernRows) AddRowCandidates(row, candidates);
+  return candidates;
 }
 
 // The original rows, then JAVA_HOME and the modern rows; without a registry
 // the system's own Java installations.
 std::optional<TRuntimeLocation> FindJava2(TSearchPreferences preferences) {
   if (auto found = ProbeKeys(kJava2Keys, false, preferences)) return found;
-  if (!CurrentRegistry().Exists()) return FindNativeJava2(preferences);
-  if (auto found = ModernHome(GetEnv("JAVA_HOME"), "", preferences)) return found;
-  for (const auto& row : kModernRows) {
-    if (auto found = ProbeModernRow(row, preferences)) return found;
-  }
-  return std::nullopt;
+  return SelectModern(CurrentRegistry().Exists() ? RegistryCandidates() : NativeCandidates(),
+                      preferences);
 }
 
 std::optional<TRuntimeLocation> FindJava11(TSearchPreferences preferences) {

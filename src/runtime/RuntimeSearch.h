@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -25,15 +26,31 @@ struct TRuntimeLocation {
   bool IsModern = false;
   std::string JavaHome;  // no trailing delimiter
   std::string LibraryPath;
+  // A modern runtime's Java feature release, from its "release" file (9, the
+  // oldest, when it has none); 0 for the others.
+  int FeatureRelease = 0;
+};
+
+// What a search passed over, so that "not found" can say why.
+struct TSearchNotes {
+  // VM libraries built for another machine than this program's, as
+  // "<path> (<machine>)".
+  StringList other_machine_libraries;
+  // JAVA_HOME, when it names a directory that holds no VM library.
+  std::string unusable_java_home;
+  // Modern runtimes older than the release asked for, in search order.
+  std::vector<TRuntimeLocation> too_old;
 };
 
 // How the search reads the user's preferences.
 struct TSearchPreferences {
   bool classic_only = false;  // never switch to the Hotspot VM
   bool jdk_required = false;  // only installations that hold the JDK's compiler
-  // When set, receives each VM library passed over because it was built for
-  // another machine than this program's, as "<path> (<machine>)".
-  StringList* other_machine_libraries = nullptr;
+  // The oldest Java feature release the program can run on (0: any). Older
+  // modern runtimes are passed over, except that a runtime JAVA_HOME names
+  // is the only modern one considered: too old, and none is found.
+  int min_release = 0;
+  TSearchNotes* notes = nullptr;  // filled when set
 };
 
 // The installation of the kind, or none when it is not installed.

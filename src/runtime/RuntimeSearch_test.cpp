@@ -85,8 +85,9 @@ TEST_F(RuntimeSearchTest, LibrariesOfAnotherMachineArePassedOverAndNamed) {
   const std::string own = Touch(fs::path("jre12") / "bin" / "classic" / kJvm);
   Set(kJre13, "RuntimeLib", other);
   Set(kPlugin13, "RuntimeLib", other);
-  StringList passed_over;
-  const auto found = FindRuntime(rkJava2, {.other_machine_libraries = &passed_over});
+  TSearchNotes notes;
+  const auto found = FindRuntime(rkJava2, {.notes = &notes});
+  const StringList& passed_over = notes.other_machine_libraries;
 #if defined(__x86_64__) || defined(__i386__)
   EXPECT_FALSE(found) << "no Java 2 row names a library of this machine";
   ASSERT_EQ(passed_over.size(), 1u);
@@ -282,6 +283,52 @@ TEST_F(RuntimeSearchTest, AModernKeyNamingItsLibraryAndARuntimeWithoutACompiler)
   EXPECT_FALSE(FindRuntime(rkJava2, {.jdk_required = true})) << "no bin/javac";
   Touch(fs::path("jdk") / "bin" / "javac.exe");
   EXPECT_TRUE(FindRuntime(rkJava2, {.jdk_required = true}));
+}
+
+// The release a program needs picks among the runtimes of today: the first
+// recent enough in search order; JAVA_HOME, when it names one, is the only
+// one considered; a JAVA_HOME without a runtime is noted and passed over.
+TEST_F(RuntimeSearchTest, TheReleaseAProgramNeedsPicksAmongTheModernRuntimes) {
+  const std::string saved_java_home = GetEnv("JAVA_HOME");
+  const auto home = [&](const std::string& name, const std::string& version) {
+    Touch(fs::path(name) / "bin" / "server" / kJvm);
+    std::ofstream(root_ / name / "release") << "JAVA_VERSION=\"" << version << "\"\n";
+    return Path(name);
+  };
+  const std::string jdk17 = home("jdk17", "17.0.2"), jdk11 = home("jdk11", "11.0.9");
+  const std::string no_runtime = Path("empty");
+  fs::create_directories(no_runtime);
+  Set("\\SOFTWARE\\JavaSoft\\JDK\\17", "JavaHome", jdk17);
+  Set("\\SOFTWARE\\JavaSoft\\JDK\\11", "JavaHome", jdk11);
+  const struct {
+    std::string java_home;
+    int min_release;
+    std::string found;  // empty: none
+    StringList too_old;
+    std::string unusable_java_home;
+  } cases[] = {
+      {"", 0, jdk17, {}, ""},
+      {"", 17, jdk17, {}, ""},
+      {"", 21, "", {jdk17, jdk11}, ""},
+      {jdk11, 0, jdk11, {}, ""},
+      {jdk11, 17, "", {jdk11}, ""},
+      {no_runtime, 17, jdk17, {}, no_runtime},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("JAVA_HOME=" + c.java_home + " min_release=" + std::to_string(c.min_release));
+    SetEnv("JAVA_HOME", c.java_home);
+    TSearchNotes notes;
+    const auto found = FindRuntime(rkJava2, {.min_release = c.min_release, .notes = &notes});
+    EXPECT_EQ(found ? found->JavaHome : "", c.found);
+    if (found) {
+      EXPECT_EQ(found->FeatureRelease, found->JavaHome == jdk17 ? 17 : 11);
+    }
+    StringList too_old;
+    for (const auto& runtime : notes.too_old) too_old.push_back(runtime.JavaHome);
+    EXPECT_EQ(too_old, c.too_old);
+    EXPECT_EQ(notes.unusable_java_home, c.unusable_java_home);
+  }
+  SetEnv("JAVA_HOME", saved_java_home);
 }
 
 }  // namespace

@@ -9,6 +9,11 @@ void FakeJavaHost::Choose(const TRuntimePreferences& preferences) {
   Calls.insert("Choose");
   Preferences = preferences;
   if (!Installed) throw EJavaRuntimeNotFound("Java 2 runtime not found");
+  if (preferences.MinimumRelease > Release) {
+    throw EJavaRuntimeTooOld(
+        preferences.MinimumRelease,
+        {{.JavaHome = JavaHome(), .LibraryPath = "", .FeatureRelease = Release}});
+  }
 }
 
 std::string FakeJavaHost::GetClassPath() {

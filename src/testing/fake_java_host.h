@@ -19,6 +19,9 @@ class FakeJavaHost : public TJavaHost {
   bool Installed = true;  // false: Choose raises EJavaRuntimeNotFound
   bool Microsoft = false;
   bool Modern = false;
+  // The feature release of the installed runtime: Choose raises
+  // EJavaRuntimeTooOld for a program that needs a newer one.
+  int Release = 17;
   std::map<std::string, Run> Runs;  // by class name; others kReturns
 
   // Recorded.
