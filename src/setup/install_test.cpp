@@ -7,11 +7,13 @@
 #include <sstream>
 
 #include "platform/dialog.h"
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/module.h"
 #include "platform/path.h"
 #include "runtime/JavaRuntime.h"
 #include "support/requirement.h"
+#include "support/scratch_dir.h"
 
 namespace tovik {
 namespace {
@@ -45,14 +47,29 @@ class InstallTest : public testing::Test {
 };
 
 // The machine's own Java (17 or later) is what a user of today has: it
-// counts as Java 2, and each probe frees its runtime again.
+// counts as Java 2, and each probe frees its runtime again. The Windows
+// build, under Wine, has no Java of the machine: there the stand-in VM is
+// the server VM of the home that JAVA_HOME names.
 TEST_F(InstallTest, ProbeRuntimesCountsAModernRuntimeAsJava2AndKeepsNone) {
+  test_support::ScratchDir home{"tovik_java_home"};
+  const std::string saved_java_home = GetEnv("JAVA_HOME");
+  if constexpr (kNativeStyle == PathStyle::kWindows) {
+    const std::string build_dir = GetEnv("TOVIK_BUILD_DIR");
+    if (build_dir.empty()) GTEST_SKIP() << "TOVIK_BUILD_DIR names the build with the stand-in VM";
+    const fs::path server = home.Path() / "bin" / "server";
+    fs::create_directories(server);
+    fs::copy_file(
+        fs::path(build_dir) / "tests/fixtures/fakevm/java2/bin/classic" / LibraryFileName("jvm"),
+        server / LibraryFileName("jvm"));
+    SetEnv("JAVA_HOME", home.Path().string());
+  }
   TOVIK_REQUIRE(FindRuntime(rkJava2, {}).has_value(), "a Java runtime");
   const TInstalledRuntimes runtimes = ProbeRuntimes();
   EXPECT_TRUE(runtimes.HasJava2);
   EXPECT_FALSE(runtimes.HasJava11);
   EXPECT_FALSE(runtimes.HasMicrosoftVM);
   EXPECT_NO_THROW(TJavaRuntime another(rkJava2));
+  SetEnv("JAVA_HOME", saved_java_home);
 }
 
 TEST_F(InstallTest, TheFilesAreTheProgramsThenTheOptionalOnes) {

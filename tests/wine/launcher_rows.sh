@@ -201,8 +201,9 @@ case_end
 case_start "no arguments: the usage text"
 run "$work/app" tovik.exe
 expect_code 0
-[ "$(wc -l <<<"$output")" -eq 24 ] && [ "$(sed -n 3p <<<"$output")" = \
-  "Usage: Tovik [-options] Classfile [arguments]" ] || fail "  output:" "$output"
+[[ "$output" == "${banner}Usage: Tovik [-options] Classfile [arguments]"$'\n'* ]] &&
+  grep -qx -- '  -q, -quiet          disable Tovik status info' <<<"$output" ||
+  fail "  output:" "$output"
 case_end
 
 summary
