@@ -35,13 +35,16 @@ const std::vector<std::string> kUsageTail = {
     "  -classic            do not use Hotspot if it is available",
     "  -m                  use Microsoft VM if available",
     "  -p                  pause before exiting",
+    "  --clear-cache       empty the cache of compiled source files",
 };
+// The banner's two lines, then the rest.
+const std::size_t kUsageLines = kUsageTail.size() + 2;
 
 void ExpectUsage(const std::vector<std::string>& lines) {
-  ASSERT_GE(lines.size(), 24u);
+  ASSERT_GE(lines.size(), kUsageLines);
   EXPECT_EQ(lines[0].rfind("Tovik Java launcher version 0.53 ", 0), 0u) << lines[0];
   EXPECT_FALSE(lines[1].empty());
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 24), kUsageTail);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + kUsageLines), kUsageTail);
 }
 
 TEST(LauncherUsageTest, NoArgumentsPrintsTheUsageAndSucceeds) {
@@ -49,7 +52,7 @@ TEST(LauncherUsageTest, NoArgumentsPrintsTheUsageAndSucceeds) {
     const ProcessResult result = RunProcess(ToolPath("tovik"), args);
     EXPECT_EQ(result.exit_code, 0);
     const auto lines = Lines(result.out);
-    EXPECT_EQ(lines.size(), 24u);
+    EXPECT_EQ(lines.size(), kUsageLines);
     ExpectUsage(lines);
     EXPECT_EQ(result.err, "");
   }
@@ -63,9 +66,9 @@ TEST(LauncherUsageTest, PauseWaitsForALineAfterTheUsage) {
   const ProcessResult result = process.Wait();
   EXPECT_EQ(result.exit_code, 0);
   const auto lines = Lines(result.out);
-  ASSERT_EQ(lines.size(), 25u);
+  ASSERT_EQ(lines.size(), kUsageLines + 1);
   ExpectUsage(lines);
-  EXPECT_EQ(lines[24], "Press Enter to Continue...");
+  EXPECT_EQ(lines[kUsageLines], "Press Enter to Continue...");
 }
 
 TEST(WindowedLauncherTest, WithoutADisplayTheUsageGoesToStandardErrorOnly) {
@@ -74,7 +77,7 @@ TEST(WindowedLauncherTest, WithoutADisplayTheUsageGoesToStandardErrorOnly) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, "");
   const auto lines = Lines(result.err);
-  ASSERT_EQ(lines.size(), 25u);
+  ASSERT_EQ(lines.size(), kUsageLines + 1);
   EXPECT_EQ(lines[0], "Tovik Java Launcher:");
   ExpectUsage(std::vector<std::string>(lines.begin() + 1, lines.end()));
 }

@@ -160,7 +160,7 @@ public final class TovikClassLoader extends ClassLoader {
   private static Method findMain(ClassLoader loader, String className) throws Throwable {
     try {
       Class<?> mainClass = Class.forName(className, false, loader);
-      Method main = publicMain(mainClass);
+      Method main = mainMethod(mainClass);
       if (main == null) {
         fail("can't find main(String[]) method in class: " + className);
       }
@@ -175,8 +175,10 @@ public final class TovikClassLoader extends ClassLoader {
     }
   }
 
-  /** The class's public main, else its own main of any access, else null. */
-  private static Method publicMain(Class<?> mainClass) {
+  /**
+   * The main method the class has, public or inherited first, else its own of any access; or null.
+   */
+  private static Method mainMethod(Class<?> mainClass) {
     try {
       return mainClass.getMethod("main", String[].class);
     } catch (NoSuchMethodException e) {
