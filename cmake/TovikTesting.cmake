@@ -14,19 +14,10 @@ set(TOVIK_WINE_ENVIRONMENT
     "TOVIK_BUILD_DIR=Z:${CMAKE_BINARY_DIR}")
 
 # Tests of the Windows build left out under Wine, each with the reason:
-# - the launch flow's cases build their expected class roots with '/';
-# - the source file's cache-hit cases write the source and the entry in text
-#   mode, which ends lines with CRLF on Windows: the source's size no longer
-#   matches its record and the record does not parse, so each hit is a miss;
-# - the pruning case sets a directory's time, which mingw-w64's file system
-#   library refuses ("Permission denied").
+# - the launch flow's cases build their expected class roots with '/'.
 set(TOVIK_WINE_PENDING_launch_test
     "LaunchFlowTest.AClassFileRunsItsMainFromItsPackageRoot"
-    "LaunchFlowTest.ASourceFileGoesToTheClassLoaderWithItsRoot"
-    "SourceFileTest.AHitRunsTheCachedMainClassWithItsClassesFirst"
-    "SourceFileTest.AHitWhoseMainThrowsFails"
-    "SourceFileTest.CachedClassesThatCannotBeRunAreReportedAndForgotten"
-    "SourceCacheTest.PruningRemovesEntriesUnusedForSixtyDaysAndLeftOvers")
+    "LaunchFlowTest.ASourceFileGoesToTheClassLoaderWithItsRoot")
 
 # Tests that need a process each (a VM, once created, stays for the
 # process): under Wine they are run one by one, the rest of their program in
