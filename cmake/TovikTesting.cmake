@@ -13,12 +13,6 @@ set(TOVIK_WINE_ENVIRONMENT
     "WINEDEBUG=-all" "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
     "TOVIK_BUILD_DIR=Z:${CMAKE_BINARY_DIR}")
 
-# Tests of the Windows build left out under Wine, each with the reason:
-# - the launch flow's cases build their expected class roots with '/'.
-set(TOVIK_WINE_PENDING_launch_test
-    "LaunchFlowTest.AClassFileRunsItsMainFromItsPackageRoot"
-    "LaunchFlowTest.ASourceFileGoesToTheClassLoaderWithItsRoot")
-
 # Tests that need a process each (a VM, once created, stays for the
 # process): under Wine they are run one by one, the rest of their program in
 # one process.

@@ -373,7 +373,8 @@ TEST_F(StandInCompileTest, MisplacedSourcesAreWarnedAboutAndLeftOut) {
 
 // What the VM of the JDK route is started with and what the compiler gets:
 // the heap limits, the "-J" options (in the forms a runtime of today takes,
-// as the runtime layer gives them), no class path option.
+// as the runtime layer gives them), the hook for System.exit, no class path
+// option.
 TEST_F(StandInCompileTest, TheJdkRouteGivesTheVmItsOptionsAndTheCompilerTheSources) {
   Source("src/A.java", "");
   for (const auto& [what, args, env] : {
@@ -390,7 +391,7 @@ TEST_F(StandInCompileTest, TheJdkRouteGivesTheVmItsOptionsAndTheCompilerTheSourc
     EXPECT_EQ(ReadLines(vm_record_),
               (Texts{"version 0x00010002",
                      "option -Djava.class.path=" + ws_.Path("src") + ":" + ws_.Path(),
-                     "option -Dp=Q", "option -Xms16777216", "option -Xmx64m",
+                     "option -Dp=Q", "option -Xms16777216", "option -Xmx64m", "option exit",
                      "ignoreUnrecognized 0", "main sun/tools/javac/Main", "arg [-O]",
                      "arg [" + ws_.Path("src/A.java") + "]", "destroy"}))
         << what;

@@ -2,7 +2,10 @@
 // frame, and the windowed launcher's message boxes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "support/display.h"
 #include "support/java_workspace.h"
@@ -180,6 +183,69 @@ TEST(WindowedLauncherDialogTest, AFailureIsShownInADialogWithTheLaunchersCaption
   const ProcessResult result = tovikw.Wait();
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, "");
+}
+
+// A program that fails under the windowed launcher: what it wrote to
+// standard error is shown in a box, since a desktop launch has no console.
+// A dialog tool of the test's own records what it was asked to show.
+class WindowedFailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ws_.Write("bin/zenity",
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" >>\"$TOVIK_DIALOG_RECORD\"\n"
+              "echo --- >>\"$TOVIK_DIALOG_RECORD\"\n");
+    fs::permissions(ws_.Path("bin/zenity"), fs::perms::owner_exec, fs::perm_options::add);
+    ws_.Write("Prog.java", R"java(public class Prog {
+  public static void main(String[] args) {
+    System.err.println("about to " + args[0]);
+    if (args[0].equals("throw")) throw new IllegalStateException("boom");
+    if (args[0].equals("exit")) System.exit(3);
+  }
+}
+)java");
+    ws_.Compile({"Prog.java"});
+  }
+  ProcessResult Run(const std::string& how) const {
+    return RunProcess(ToolPath("tovikw"), {"Prog", how}, "",
+                      {.dir = ws_.Path(),
+                       .env = {{"DISPLAY", ":99"},
+                               {"PATH", ws_.Path("bin") + ":" + std::getenv("PATH")},
+                               {"TOVIK_DIALOG_RECORD", ws_.Path("record")},
+                               {"CLASSPATH", ""},
+                               {"JAVA_HOME", ""}}});
+  }
+  std::string Record() const {
+    std::ifstream record(ws_.Path("record"));
+    return std::string(std::istreambuf_iterator<char>(record), {});
+  }
+
+  JavaWorkspace ws_;
+};
+
+TEST_F(WindowedFailureTest, StandardErrorOfAFailedProgramIsShownInABox) {
+  const ProcessResult thrown = Run("throw");
+  EXPECT_EQ(thrown.exit_code, 1);
+  const std::string box = Record();
+  EXPECT_NE(box.find("--title=Tovik Java Launcher\n--text=\nabout to throw\n"
+                     "Exception in thread \"main\" java.lang.IllegalStateException: boom\n"
+                     "\tat Prog.main(Prog.java:4)\n---\n"),
+            std::string::npos)
+      << box;
+  EXPECT_EQ(thrown.err,
+            "about to throw\nException in thread \"main\" "
+            "java.lang.IllegalStateException: boom\n\tat Prog.main(Prog.java:4)\n");
+
+  fs::remove(ws_.Path("record"));
+  const ProcessResult exited = Run("exit");
+  EXPECT_EQ(exited.exit_code, 3);
+  EXPECT_NE(Record().find("--text=\nabout to exit\n---\n"), std::string::npos) << Record();
+}
+
+TEST_F(WindowedFailureTest, AProgramThatSucceedsShowsNothing) {
+  const ProcessResult result = Run("succeed");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "about to succeed\n");
+  EXPECT_EQ(Record(), "");
 }
 
 }  // namespace

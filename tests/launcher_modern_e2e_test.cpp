@@ -10,12 +10,14 @@ namespace tovik::test_support {
 namespace {
 
 // Prints what the VM was started with, one "arg " line each, and its class
-// path.
+// path; "exit", the launcher's hook for System.exit, is left out.
 constexpr char kArguments[] = R"java(import java.lang.management.ManagementFactory;
 public class Arguments {
   public static void main(String[] args) {
     for (String arg : ManagementFactory.getRuntimeMXBean().getInputArguments()) {
-      if (!arg.startsWith("-Djava.class.path=")) System.out.println("arg " + arg);
+      if (!arg.startsWith("-Djava.class.path=") && !arg.equals("exit")) {
+        System.out.println("arg " + arg);
+      }
     }
     System.out.println("cp " + System.getProperty("java.class.path"));
   }

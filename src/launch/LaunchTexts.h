@@ -41,7 +41,7 @@ inline const StringList Usage = {
     "  -classic            do not use Hotspot if it is available",
     "  -m                  use Microsoft VM if available",
     "  -p                  pause before exiting",
-  "  --clear-cache       empty the cache of compiled source files",
+    "  --clear-cache       empty the cache of compiled source files",
 };
 
 inline constexpr char kUnexpectedError[] = "Unexpected Error Occurred";

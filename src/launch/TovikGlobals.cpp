@@ -1,5 +1,7 @@
 #include "launch/TovikGlobals.h"
 
+#include <utility>
+
 #include "platform/console.h"
 #include "platform/dialog.h"
 #include "platform/exception.h"
@@ -12,6 +14,7 @@ namespace {
 
 bool has_console = false;
 bool pause_on_exit = false;
+void (*exit_notice)(int code) = nullptr;
 
 }  // namespace
 
@@ -31,7 +34,17 @@ void ShowLines(const StringList& lines) {
   ShowMessageBox(kMessageCaption, text);
 }
 
+void SetExitNotice(void (*notice)(int code)) { exit_notice = notice; }
+
 void ExitProgram(int code) {
+  if (exit_notice != nullptr) {
+    // Once: a notice that fails must not keep the process from ending.
+    auto* notice = std::exchange(exit_notice, nullptr);
+    try {
+      notice(code);
+    } catch (const Exception&) {
+    }
+  }
   if (pause_on_exit && has_console) {
     // The pause is a courtesy: a console that cannot be written to must not
     // keep the process from ending with its code.

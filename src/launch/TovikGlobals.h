@@ -25,6 +25,9 @@ void SetPauseOnExit(bool value);
 // the lines.
 void ShowLines(const StringList& lines);
 
+// A notice ExitProgram gives the exit code to first; null for none.
+void SetExitNotice(void (*notice)(int code));
+
 // Asks the user to press Enter when a pause was requested and there is a
 // console, then ends the process with the code. Also serves as the VM's exit
 // hook, so it may run on any Java thread.

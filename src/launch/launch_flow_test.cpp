@@ -69,7 +69,7 @@ TEST_F(LaunchFlowTest, AClassFileRunsItsMainFromItsPackageRoot) {
   EXPECT_EQ(java_.RanClasses, StringList{"com/acme/App"});
   EXPECT_EQ(java_.LastArgs, (StringList{"a", "b"}));
   EXPECT_EQ(java_.Options, StringList{"-Dx=1"});
-  const std::string root = Path("src") + "/";
+  const std::string root = IncludeTrailingDelimiter(Path("src"));
   EXPECT_EQ(java_.ClassPath, (StringList{"root " + root, "archive root " + root}));
   EXPECT_NE(java_.ExitHook, nullptr);
   EXPECT_EQ(console_.Output, "");
@@ -234,7 +234,8 @@ TEST_F(LaunchFlowTest, ASourceFileGoesToTheClassLoaderWithItsRoot) {
                                              '.', 'a', 'c', 'm', 'e', ';', '\n'});
   EXPECT_EQ(LaunchWith({"-q", "-1", Path("src/com/acme/App.java"), "x"}), 0);
   EXPECT_EQ(java_.RanClasses, StringList{kClassLoaderClassName});
-  EXPECT_EQ(java_.LastArgs, (StringList{"com.acme.App", Path("src") + "/", "x"}));
+  EXPECT_EQ(java_.LastArgs,
+            (StringList{"com.acme.App", IncludeTrailingDelimiter(Path("src")), "x"}));
   EXPECT_TRUE(java_.Preferences.PreferJava11);
 }
 

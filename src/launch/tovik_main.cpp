@@ -3,13 +3,42 @@
 // input or output.
 #include "launch/TovikGlobals.h"
 #include "launch/launch.h"
+#include "platform/dialog.h"
+#include "platform/error_tail.h"
 #include "platform/process.h"
 #include "runtime/JavaHost.h"
 
 namespace tovik {
 
+namespace {
+
+// How much of a failed program's standard error the windowed launcher shows.
+constexpr std::size_t kShownErrorLines = 40;
+
+// Exit codes above this one tell of a signal that ended the VM (143 for
+// SIGTERM): the program was stopped, it did not fail.
+constexpr int kLastProgramExitCode = 128;
+
+// A desktop shows no console: when a program on a runtime of today fails,
+// the last lines it wrote to standard error are shown in a box.
+void ShowErrorsOfAFailedProgram(int code) {
+  const std::string text = FinishErrorTail();
+  const TJavaRuntime* runtime = TJavaRuntime::Chosen();
+  if (code == 0 || code > kLastProgramExitCode || text.empty() || runtime == nullptr ||
+      !runtime->IsModern()) {
+    return;
+  }
+  ShowLines(Split(text.substr(0, text.size() - 1), '\n'));
+}
+
+}  // namespace
+
 // Runs the launch on the process's runtime; only here does the process end.
 [[noreturn]] void RunProgram() {
+  if (!HasConsole() && SystemDialogsAreWindows()) {
+    StartErrorTail(kShownErrorLines);
+    SetExitNotice(ShowErrorsOfAFailedProgram);
+  }
   RunGuarded([] { return Launch(ProgramArguments(), ProcessJavaHost(), ShowAppletInFrame); },
              ReportLaunchFailure);
 }

@@ -24,6 +24,10 @@ class Dialogs {
 // answered from the terminal.
 Dialogs& SystemDialogs();
 
+// Whether the system's message boxes are windows: on POSIX only with a
+// display and a dialog tool; else their text goes to standard error.
+bool SystemDialogsAreWindows();
+
 // Shows a message through the dialogs in force (the system's unless a test
 // replaced them).
 DialogResult ShowMessageBox(const std::string& caption, const std::string& text,

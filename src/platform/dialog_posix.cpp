@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,6 +43,9 @@ int RunAndWait(const std::string& program, const StringList& args, const std::st
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
   ::posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  // The tool's own complaints (fonts, themes) are nothing the user asked to
+  // see, and must not mix with what a program wrote to standard error.
+  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
@@ -141,6 +145,14 @@ class PosixDialogs : public Dialogs {
 };
 
 }  // namespace
+
+bool SystemDialogsAreWindows() {
+  if (GetEnv("DISPLAY").empty()) return false;
+  for (const auto& tool : kTools) {
+    if (!FindProgramOnPath(tool.name).empty()) return true;
+  }
+  return false;
+}
 
 Dialogs& SystemDialogs() {
   static PosixDialogs dialogs;

@@ -30,6 +30,8 @@ class Win32Dialogs : public Dialogs {
 
 }  // namespace
 
+bool SystemDialogsAreWindows() { return true; }
+
 Dialogs& SystemDialogs() {
   static Win32Dialogs dialogs;
   return dialogs;

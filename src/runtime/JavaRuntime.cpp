@@ -57,7 +57,8 @@ TRuntimeLocation FindOrRaise(TRuntimeKind kind) {
   }
   if (found) return *found;
   if (!notes.too_old.empty()) throw EJavaRuntimeTooOld(minimum_release, notes.too_old);
-  throw EJavaRuntimeNotFound(RuntimeNotFoundMessage(kind, notes.other_machine_libraries));
+  throw EJavaRuntimeNotFound(RuntimeNotFoundMessage(kind, notes.other_machine_libraries),
+                             notes.other_machine_libraries);
 }
 
 std::string NameRuntimes(const std::vector<TRuntimeLocation>& runtimes) {
@@ -112,24 +113,31 @@ TJavaRuntime::~TJavaRuntime() {
 }
 
 // The runtime made here is never freed: the VM may use it until the end.
+// When no kind is found, the last kind's message names the libraries every
+// kind passed over, so that the user learns of them whatever the order.
 TJavaRuntime& TJavaRuntime::GetDefault() {
   if (current_runtime != nullptr) return *current_runtime;
   std::optional<EJavaRuntimeTooOld> too_old;
+  StringList passed_over;
   const auto kinds = PreferenceOrder(java11_first, microsoft_first);
-  for (std::size_t i = 0;; ++i) {
+  for (const TRuntimeKind kind : kinds) {
     try {
-      return *new TJavaRuntime(kinds[i]);
+      return *new TJavaRuntime(kind);
     } catch (const EJavaRuntimeTooOld& error) {
       if (!too_old) too_old = error;
-      if (i + 1 == kinds.size()) throw *too_old;
-    } catch (const EJavaRuntimeNotFound&) {
-      if (i + 1 == kinds.size()) {
-        if (too_old) throw *too_old;
-        throw;
+    } catch (const EJavaRuntimeNotFound& error) {
+      for (const auto& library : error.PassedOver()) {
+        if (std::find(passed_over.begin(), passed_over.end(), library) == passed_over.end()) {
+          passed_over.push_back(library);
+        }
       }
     }
   }
+  if (too_old) throw *too_old;
+  throw EJavaRuntimeNotFound(RuntimeNotFoundMessage(kinds.back(), passed_over), passed_over);
 }
+
+const TJavaRuntime* TJavaRuntime::Chosen() { return current_runtime; }
 
 void TJavaRuntime::SetPreferJava11(bool value) { java11_first = value; }
 void TJavaRuntime::SetPreferMicrosoft(bool value) { microsoft_first = value; }
@@ -244,6 +252,11 @@ jint TJavaRuntime::CreateJava2VM(JavaVM** vm, void** env) {
                  java2_option_texts_.begin() + 1, ToVMText);
   java2_options_.clear();
   for (auto& text : java2_option_texts_) java2_options_.push_back({text.data(), nullptr});
+  if (IsModern() && exit_hook_ != nullptr) {
+    // HotSpot's hook for System.exit, so that the tool's own exit runs.
+    vm_exit_hook = exit_hook_;
+    java2_options_.push_back({const_cast<char*>("exit"), std::bit_cast<void*>(&CallExitHook)});
+  }
   JavaVMInitArgs args{.version = JNI_VERSION_1_2,
                       .nOptions = static_cast<jint>(java2_options_.size()),
                       .options = java2_options_.data(),

@@ -19,7 +19,14 @@ namespace tovik {
 
 // No runtime of the kind asked for is installed.
 class EJavaRuntimeNotFound : public Exception {
-  using Exception::Exception;
+ public:
+  explicit EJavaRuntimeNotFound(std::string message, StringList passed_over = {})
+      : Exception(std::move(message)), passed_over_(std::move(passed_over)) {}
+  // The VM libraries passed over as built for another machine.
+  const StringList& PassedOver() const { return passed_over_; }
+
+ private:
+  StringList passed_over_;
 };
 
 // Runtimes of today are installed, but none recent enough for the program.
@@ -78,6 +85,8 @@ class TJavaRuntime {
   // EJavaRuntimeNotFound of the last kind tried, or EJavaRuntimeTooOld when
   // the runtimes of today that a kind found were all too old.
   static TJavaRuntime& GetDefault();
+  // The process's runtime once one is chosen, else null.
+  static const TJavaRuntime* Chosen();
 
   // The user's wishes, read when the runtime is chosen. All are false until
   // a tool's command line sets them; RequireJDK cannot be undone.
@@ -119,8 +128,8 @@ class TJavaRuntime {
   void ProcessVMOption(const std::string& option);
   void ProcessVMOptions(const StringList& options);
   TVMOptions& VMOptions() { return options_; }
-  // What a JNI 1.1 VM calls for System.exit(code); a Java 2 VM ends the
-  // process itself.
+  // What a JNI 1.1 VM or a runtime of today calls for System.exit(code);
+  // the Java 2 VMs of old end the process themselves.
   void SetExitHook(void (*hook)(int code)) { exit_hook_ = hook; }
 
   // The VM, created on the first call with the options and class path

@@ -75,4 +75,18 @@ short_name=${class_root##*\\}
   fail "  class root [$class_root] is not the short form of $(win "$work/$outside")"
 case_end
 
+# The stand-in VM made a 32-bit DLL in name: the machine field of its PE
+# header, which is all the launcher reads before loading, says i386.
+mkdir -p "$work/jre32/bin/classic"
+dll=$work/jre32/bin/classic/jvm.dll
+cp "$fakevm/java2/bin/classic/jvm.dll" "$dll"
+pe=$(od -An -tu4 -j60 -N4 "$dll" | tr -d ' ')
+printf '\x4c\x01' | dd of="$dll" bs=1 seek=$((pe + 4)) conv=notrunc 2>/dev/null
+runtime_row 'Java Runtime Environment\1.3' RuntimeLib "$dll"
+case_start "a 32-bit jvm.dll is passed over, and the message names it"
+run "$work/app" tovik.exe -q Hello
+expect_code 1
+expect_output "MS Java runtime not found; passed over, as built for another machine: $(win "$dll") (32-bit). Use the build of the program for that machine"
+case_end
+
 summary
