@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
