@@ -90,7 +90,8 @@ bool ChoosesModernRuntime(TJavaHost& java, const TRuntimePreferences& preference
 // None for an archive without a usable class and for a class file that
 // cannot be read (the user has been told).
 std::optional<ResolvedTarget> ResolveTarget(const std::string& target,
-                                            const LaunchArguments& arguments, TJavaHost& java) {
+                                            const LaunchArguments& arguments, bool report,
+                                            TJavaHost& java) {
   ResolvedTarget resolved;
   try {
     TOpenedTarget opened = OpenTarget(target, java);
@@ -107,7 +108,7 @@ std::optional<ResolvedTarget> ResolveTarget(const std::string& target,
     resolved.main_class = resolved.class_file->ThisClassName();
     resolved.file_name = target;
   } catch (const EFOpenError&) {
-    resolved.main_class = ClassNameOfMissingFile(target, !arguments.Quiet && HasConsole());
+    resolved.main_class = ClassNameOfMissingFile(target, report);
   } catch (const EUnreadableClassFile& error) {
     const bool named = ChoosesModernRuntime(java, arguments.Runtime);
     ShowLines({kUnexpectedError, named ? error.Path() + ": " + error.Message() : error.Message()});
@@ -215,7 +216,7 @@ int Launch(const StringList& command_line, TJavaHost& java, const ShowAppletFunc
     }
   }
 
-  std::optional<ResolvedTarget> resolved = ResolveTarget(target, arguments, java);
+  std::optional<ResolvedTarget> resolved = ResolveTarget(target, arguments, report, java);
   if (!resolved || !ChooseRuntime(java, *resolved, arguments.Runtime)) return 1;
   java.ProcessVMOptions(arguments.VmOptions);
   std::string root;

@@ -54,6 +54,10 @@ StringList Split(std::string_view text, char separator) {
   }
 }
 
+void AppendOnce(StringList& list, const std::string& item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
 std::string Join(const StringList& pieces, std::string_view separator) {
   std::string result;
   for (const auto& piece : pieces) {

@@ -20,6 +20,8 @@ std::string Trim(std::string_view text);
 // Splits at every separator; empty pieces are kept.
 StringList Split(std::string_view text, char separator);
 std::string Join(const StringList& pieces, std::string_view separator);
+// Appends the item unless the list holds it already.
+void AppendOnce(StringList& list, const std::string& item);
 std::string ReplaceChars(std::string_view text, std::string_view from, char to);
 
 }  // namespace tovik

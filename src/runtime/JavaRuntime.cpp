@@ -126,11 +126,7 @@ TJavaRuntime& TJavaRuntime::GetDefault() {
     } catch (const EJavaRuntimeTooOld& error) {
       if (!too_old) too_old = error;
     } catch (const EJavaRuntimeNotFound& error) {
-      for (const auto& library : error.PassedOver()) {
-        if (std::find(passed_over.begin(), passed_over.end(), library) == passed_over.end()) {
-          passed_over.push_back(library);
-        }
-      }
+      for (const auto& library : error.PassedOver()) AppendOnce(passed_over, library);
     }
   }
   if (too_old) throw *too_old;

@@ -55,7 +55,7 @@ bool IsUsableLibrary(const std::string& path, TSearchPreferences preferences) {
   if (preferences.notes != nullptr) {
     StringList* noted = &preferences.notes->other_machine_libraries;
     const std::string note = path + " (" + other_machine + ")";
-    if (std::find(noted->begin(), noted->end(), note) == noted->end()) noted->push_back(note);
+    AppendOnce(*noted, note);
   }
   return false;
 }
