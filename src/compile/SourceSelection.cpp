@@ -73,6 +73,14 @@ void TSourceSelection::ExpandArgument(std::string argument) {
 }
 
 void TSourceSelection::ScanDirectory(std::string directory) {
+  StringList links;
+  WalkByName(std::move(directory), links);
+  // Walking a link's tree may add further links; each is taken by value, as
+  // the list grows under it.
+  for (std::size_t i = 0; i < links.size(); ++i) WalkByName(std::string(links[i]), links);
+}
+
+void TSourceSelection::WalkByName(std::string directory, StringList& links) {
   const auto identity = GetFileIdentity(directory);
   if (identity && !entered_.insert(*identity).second) return;
   EnsureTrailingBackslash(directory);
@@ -80,7 +88,12 @@ void TSourceSelection::ScanDirectory(std::string directory) {
   for (const auto& entry : FindEntries(directory + "*")) {
     if (entry.hidden || entry.system) continue;
     if (entry.directory) {
-      if (!entry.name.starts_with('.')) ScanDirectory(directory + entry.name);
+      if (entry.name.starts_with('.')) continue;
+      if (entry.link) {
+        links.push_back(directory + entry.name);
+      } else {
+        WalkByName(directory + entry.name, links);
+      }
     } else if (IsSourceName(entry.name)) {
       ConsiderSource(directory + entry.name);
     }

@@ -31,7 +31,10 @@ class TSourceSelection {
   // whose name begins with '.'; a file whose extension is ".java" in any
   // letter case is a source. A directory already entered in this selection
   // (the same identity, reached again through a link) is not entered again,
-  // so link cycles end.
+  // so link cycles end. Links to directories are followed only after the
+  // tree has been walked by its own names: a link into the tree
+  // (src/also_a -> src/a) then finds its directory entered, and every source
+  // keeps the path that ends in its package.
   void ScanDirectory(std::string directory);
   // Queues the source unless its class file is up to date.
   void ConsiderSource(const std::string& path);
@@ -49,6 +52,10 @@ class TSourceSelection {
   const StringList& Missing() const { return missing_; }
 
  private:
+  // Walks the directory's tree without following links; the links to
+  // directories it meets are added to links.
+  void WalkByName(std::string directory, StringList& links);
+
   bool force_recompile_;
   std::string output_directory_;
   bool sources_examined_ = false;

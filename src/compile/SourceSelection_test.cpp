@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -125,19 +126,26 @@ TEST_F(SourceSelectionTest, ANameThatFindsNothingIsMissingAsTyped) {
   EXPECT_EQ(selection.Examined(), StringList{Full("Here.java")});
 }
 
-TEST_F(SourceSelectionTest, AWalkEntersEveryDirectoryOnce) {
+TEST_F(SourceSelectionTest, AWalkEntersEveryDirectoryOnceByItsOwnName) {
   if constexpr (kNativeStyle != PathStyle::kPosix) {
     GTEST_SKIP() << "links to directories need privileges on Windows";
   }
   Make("tree/a/A.java", microseconds(0));
   Make("tree/b/B.java", microseconds(0));
+  Make("outside/c/C.java", microseconds(0));
   fs::create_directory_symlink(dir_ / "tree", dir_ / "tree/a/up");  // a cycle
+  // Links that sort and may be listed before what they lead to.
   fs::create_directory_symlink(dir_ / "tree/b", dir_ / "tree/a/also_b");
+  fs::create_directory_symlink(dir_ / "tree/b", dir_ / "tree/0_b");
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "tree/a/ext");
   TSourceSelection selection(false, "");
   selection.ExpandArgument(Full("tree"));
   selection.ExpandArgument(Full("tree/b"));
-  EXPECT_EQ(selection.Examined().size(), 2u);
-  EXPECT_EQ(selection.Queue().size(), 2u);
+  StringList examined = selection.Examined();
+  std::sort(examined.begin(), examined.end());
+  EXPECT_EQ(examined, (StringList{Full("tree/a/A.java"), Full("tree/a/ext/c/C.java"),
+                                  Full("tree/b/B.java")}));
+  EXPECT_EQ(selection.Queue().size(), 3u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ struct FoundEntry {
   bool directory = false;
   bool hidden = false;
   bool system = false;
+  bool link = false;  // a symbolic link, or on Windows any reparse point
 
   bool IsOrdinaryFile() const { return !directory && !hidden && !system; }
 };

@@ -22,6 +22,11 @@ std::optional<struct stat> StatPath(const std::string& path) {
   return info;
 }
 
+bool IsLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 }  // namespace
 
 namespace native {
@@ -77,10 +82,11 @@ std::vector<FoundEntry> FindEntries(const std::string& pattern) {
     if (name == "." || name == ".." || !MatchesMask(name, mask)) continue;
     // The entry's own type spares a stat, except for links and file systems
     // that do not report it.
-    const bool directory =
-        entry->d_type == DT_DIR ||
-        ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) && DirectoryExists(dir + name));
-    found.push_back({name, directory, name.front() == '.', false});
+    const bool link =
+        entry->d_type == DT_LNK || (entry->d_type == DT_UNKNOWN && IsLink(dir + name));
+    const bool directory = entry->d_type == DT_DIR ||
+                           ((entry->d_type == DT_UNKNOWN || link) && DirectoryExists(dir + name));
+    found.push_back({name, directory, name.front() == '.', false, link});
   }
   ::closedir(stream);
   return found;

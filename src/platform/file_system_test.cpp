@@ -56,6 +56,30 @@ TEST_F(FileSystemTest, FindEntriesMatchesTheMaskAndReportsAttributes) {
   EXPECT_TRUE(FindEntries(Dir() + "nowhere" + PathDelimiter() + "*.jar").empty());
 }
 
+TEST_F(FileSystemTest, FindEntriesTellsALinkFromWhatItLeadsTo) {
+  if constexpr (!kPosix) {
+    GTEST_SKIP() << "links need privileges on Windows";
+  }
+  Make("sub/f.txt");
+  fs::create_directory_symlink(dir_ / "sub", dir_ / "to_sub");
+  fs::create_symlink(dir_ / "sub/f.txt", dir_ / "to_f");
+  auto found = FindEntries(Dir() + "*");
+  std::sort(found.begin(), found.end(),
+            [](const FoundEntry& x, const FoundEntry& y) { return x.name < y.name; });
+  ASSERT_EQ(found.size(), 3u);
+  const struct {
+    const char* name;
+    bool directory;
+    bool link;
+  } expected[] = {{"sub", true, false}, {"to_f", false, true}, {"to_sub", true, true}};
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(found[i].name, expected[i].name);
+    EXPECT_EQ(found[i].directory, expected[i].directory);
+    EXPECT_EQ(found[i].link, expected[i].link);
+  }
+}
+
 TEST_F(FileSystemTest, ExpandFileNameResolvesRelativeAndDotParts) {
   const std::string here = GetCurrentDir();
   ASSERT_TRUE(SetCurrentDir(dir_.string()));

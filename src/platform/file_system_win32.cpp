@@ -68,7 +68,8 @@ std::vector<FoundEntry> FindEntries(const std::string& pattern) {
     const DWORD attributes = data.dwFileAttributes;
     found.push_back({name, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                      (attributes & FILE_ATTRIBUTE_HIDDEN) != 0,
-                     (attributes & FILE_ATTRIBUTE_SYSTEM) != 0});
+                     (attributes & FILE_ATTRIBUTE_SYSTEM) != 0,
+                     (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
   } while (::FindNextFileW(search, &data));
   ::FindClose(search);
   return found;

@@ -48,6 +48,23 @@ void BuildDefaultClassPath(TClassPath& path, const std::string& home) {
   path.AddEntry(GetCurrentDir());
 }
 
+// Where the package path begins in dir, as whole directory names: where it
+// ends dir (the root the VM needs), else its first such occurrence; npos
+// when there is none. "/tmp/p" holds package "p" at its end, not in "tmp".
+std::size_t PackageStart(std::string_view dir, const std::string& package) {
+  const std::string wanted = PathDelimiter() + package;
+  if (dir.size() >= wanted.size() && SameFileName(dir.substr(dir.size() - wanted.size()), wanted)) {
+    return dir.size() - package.size();
+  }
+  for (std::size_t from = 0;;) {
+    const auto found = FindFileName(dir.substr(from), wanted);
+    if (found == std::string_view::npos) return found;
+    const std::size_t end = from + found + wanted.size();
+    if (end < dir.size() && dir[end] == PathDelimiter()) return from + found + 1;
+    from += found + 1;
+  }
+}
+
 }  // namespace
 
 void TClassPath::AddEntry(const std::string& path) {
@@ -84,7 +101,7 @@ void TClassPath::AddClassRoot(const std::string& class_name, const std::string& 
     return;
   }
   const std::string package = package_path.substr(0, last_delimiter);
-  const auto found = FindFileName(dir, package);
+  const auto found = PackageStart(dir, package);
   if (found == std::string::npos) {
     throw EClasspathException("File " + full + " should be on relative path " + package);
   }

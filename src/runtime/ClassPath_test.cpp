@@ -118,8 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ClassRootTest,
     testing::Values(ClassRootCase{"com.foo.Main", "src/com/foo/Main.class", "src/"},
                     ClassRootCase{"com/foo/Main", "src/com/foo/Main.class", "src/"},
-                    // A plain substring search: the first occurrence decides.
-                    ClassRootCase{"com.foo.Main", "a/com/foo/b/com/foo/Main.class", "a/"}));
+                    // The package path as whole directory names, where it ends
+                    // the directory, else where it first occurs.
+                    ClassRootCase{"com.foo.Main", "a/com/foo/b/com/foo/Main.class", "a/com/foo/b/"},
+                    ClassRootCase{"p.M", "jy/p/M.class", "jy/"},
+                    ClassRootCase{"com.foo.Main", "xcom/foo/src/com/foo/sub/Main.class",
+                                  "xcom/foo/src/"}));
 
 TEST_F(ClassPathTest, AddClassRootRejectsAFileOffItsPackagePath) {
   const std::string file = Make("other/Main.class");
