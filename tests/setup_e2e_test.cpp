@@ -181,10 +181,13 @@ class SetupTest : public ::testing::Test {
   fs::path home_;
 };
 
+// The answers are the buttons' names, as the terminal offers them.
 TEST_F(SetupTest, FirstRunCopiesTheProgramsAndWritesTheEntries) {
-  const TerminalRun run = RunSetup("y\ny\n");
+  const TerminalRun run = RunSetup("OK\nyes\n");
   EXPECT_EQ(run.exit_code, 0) << run.transcript;
   EXPECT_THAT(Messages(run.transcript), ElementsAre(CopyQuestion(), kDesktopQuestion, kComplete));
+  EXPECT_THAT(run.transcript, HasSubstr("Is this OK?\n[OK/Cancel] "));
+  EXPECT_THAT(run.transcript, HasSubstr("file manager?\n[Yes/No] "));
   EXPECT_THAT(run.transcript, HasSubstr(Bin().string() + " is not on your PATH"));
   for (const auto& file : FilesToCopy()) {
     EXPECT_EQ(ReadFile(Bin() / file), ReadFile(ToolPath(file))) << file;
@@ -225,7 +228,7 @@ TEST_F(SetupTest, SecondRunAsksBeforeOverwritingEachProgramAndWritesTheSameEntri
 
 TEST_F(SetupTest, CancelAtTheFirstQuestionChangesNothing) {
   const auto before = Snapshot(home_);
-  const TerminalRun run = RunSetup("n\n");
+  const TerminalRun run = RunSetup("Cancel\n");
   EXPECT_EQ(run.exit_code, 0) << run.transcript;
   EXPECT_THAT(Messages(run.transcript),
               ElementsAre(CopyQuestion(), "Tovik setup:Tovik setup aborted"));
@@ -276,17 +279,47 @@ TEST_F(SetupTest, UninstallLeavesTheHomeAsItWas) {
 }
 
 // Standard input at its end and no terminal: every question takes the safe
-// answer, and setup says so.
+// answer, and setup says so. A display without a dialog tool to show the
+// questions on is no better.
 TEST_F(SetupTest, WithNobodyToAnswerSetupCancelsAndSaysSo) {
   const auto before = Snapshot(home_);
-  ProcessOptions options;
-  options.env = SetupEnvironment();
+  const struct {
+    const char* name;
+    Environment display;
+  } cases[] = {
+      {"no display", {}},
+      {"a display but no dialog tool", {{"DISPLAY", ":0"}, {"PATH", scratch_.Path().string()}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessOptions options;
+    options.env = SetupEnvironment();
+    options.env.insert(options.env.end(), c.display.begin(), c.display.end());
+    const ProcessResult result =
+        RunProcess("/usr/bin/setsid", {"-w", ToolPath("setup")}, "", options);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_THAT(Messages(result.err),
+                ElementsAre(HasSubstr("no display and no terminal"), CopyQuestion(),
+                            "Tovik setup:Tovik setup aborted"));
+    EXPECT_EQ(Snapshot(home_), before);
+  }
+}
+
+// The class loader archive is installed beside the launcher, which finds it
+// there to run a source file.
+TEST_F(SetupTest, TheInstalledLauncherRunsASourceFile) {
+  TOVIK_REQUIRE(fs::exists(ToolPath("tovik-loader.jar")), "the class loader archive");
+  ASSERT_EQ(RunSetup("y\nn\n").exit_code, 0);
+  JavaWorkspace ws;
+  ws.Write("Hello.java",
+           "public class Hello { public static void main(String[] a) { "
+           "System.out.println(\"hello \" + a[0]); } }\n");
+  ProcessOptions options{.dir = ws.Path(), .env = SetupEnvironment()};
+  options.env.insert(options.env.end(), {{"CLASSPATH", ""}, {"JARS_DIR", ""}});
   const ProcessResult result =
-      RunProcess("/usr/bin/setsid", {"-w", ToolPath("setup")}, "", options);
+      RunProcess((Bin() / "tovik").string(), {"-q", "Hello.java", "there"}, "", options);
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_THAT(Messages(result.err), ElementsAre(HasSubstr("no display and no terminal"),
-                                                CopyQuestion(), "Tovik setup:Tovik setup aborted"));
-  EXPECT_EQ(Snapshot(home_), before);
+  EXPECT_EQ(result.out, "hello there\n") << result.err;
 }
 
 // Writes "ran" to the file the variable TOVIK_SETUP_MARKER names.

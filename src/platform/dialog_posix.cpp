@@ -113,17 +113,25 @@ DialogResult Answer(DialogButtons buttons, bool first_button) {
   return DialogResult::kCancel;
 }
 
+// A reply that begins like the first button's name ("ok", "yes"), or with
+// 'y', chooses it; any other reply, and none, the safe second button.
+bool ChoosesFirstButton(const std::string& reply, DialogButtons buttons) {
+  const std::string initial = Trim(reply).substr(0, 1);
+  return SameText(initial, "y") || (buttons == DialogButtons::kOkCancel && SameText(initial, "o"));
+}
+
 // No display: the text on standard error, a question answered from the
-// terminal (never from standard input, which a windowed program leaves alone).
+// terminal (never from standard input, which a windowed program leaves alone)
+// with the buttons as the choices.
 DialogResult AskOnTerminal(const std::string& caption, const std::string& text,
                            DialogButtons buttons) {
   std::fprintf(stderr, "%s:%s\n", caption.c_str(), WithUnixLineEnds(text).c_str());
   if (buttons == DialogButtons::kOk) return DialogResult::kOk;
-  std::fprintf(stderr, buttons == DialogButtons::kYesNo ? "[y/N] " : "[OK = y / Cancel = N] ");
+  std::fprintf(stderr, buttons == DialogButtons::kYesNo ? "[Yes/No] " : "[OK/Cancel] ");
   std::ifstream terminal("/dev/tty");
   std::string reply;
   if (!terminal || !std::getline(terminal, reply)) return Answer(buttons, false);
-  return Answer(buttons, SameText(Trim(reply).substr(0, 1), "y"));
+  return Answer(buttons, ChoosesFirstButton(reply, buttons));
 }
 
 class PosixDialogs : public Dialogs {

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/dialog.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -52,8 +53,9 @@ std::string UninstallQuestionFor(const std::string& directory) {
   return UninstallQuestion(directory);
 }
 
-// The dialog layer shows a question on a display, or asks on the terminal.
-bool UserCanAnswer() { return !GetEnv("DISPLAY").empty() || std::ifstream("/dev/tty").is_open(); }
+// The dialog layer shows a question in a window when it has a display and a
+// dialog tool; else it asks on the terminal.
+bool UserCanAnswer() { return SystemDialogsAreWindows() || std::ifstream("/dev/tty").is_open(); }
 
 bool RegisterCommands(const std::string& directory, const TInstalledRuntimes& runtimes) {
   return WriteDesktopEntries(directory, runtimes, UserDesktopPlaces());
