@@ -13,6 +13,8 @@
 # Prints the medians and their ratios.
 #   bench/compile_vs_javac.sh BUILD_DIR
 set -euo pipefail
+source "$(dirname "$0")/../scripts/require.sh"
+require hyperfine hyperfine python3 python3 javac openjdk-17-jdk
 build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 tovikc=$build/bin/tovikc
 base=${BASE_TOVIKC:-}
