@@ -32,6 +32,8 @@ constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr std::uint16_t kZip64Marker16 = 0xFFFF;
 constexpr std::uint32_t kZip64Marker32 = 0xFFFFFFFF;
 constexpr char kFormatProblem[] = "file format problem in zipfile";
+constexpr char kShortZip64Extra[] =
+    "zip64 extra field is too short for the values its record marks";
 constexpr char kReadError[] = "Stream read error";
 constexpr char kManifestName[] = "meta-inf/Manifest.mf";
 constexpr std::string_view kMainClassAttribute = "Main-Class:";
@@ -69,7 +71,7 @@ void ApplyZip64Extra(std::span<const std::uint8_t> extra, TZipEntry& entry) {
     const std::uint16_t size = in.U16LE();
     // Past a block that overruns the field nothing can be told apart.
     if (size > in.Remaining()) return;
-    ZipCursor block = in.Sub(size);
+    ZipCursor block(in.Take(size), kShortZip64Extra);
     if (id != kZip64ExtraId) continue;
     if (entry.UncompressedSize == kZip64Marker32) entry.UncompressedSize = block.U64LE();
     if (entry.CompressedSize == kZip64Marker32) entry.CompressedSize = block.U64LE();
@@ -221,7 +223,17 @@ std::span<const std::uint8_t> TZipFile::Record(std::size_t index) const {
   return Directory().subspan(records_[index]);
 }
 
-TZipEntry TZipFile::Entry(std::size_t index) const { return DecodeCentralRecord(Record(index)); }
+// The record was checked when the archive was opened, all but its zip64
+// extra field, which is read only now.
+TZipEntry TZipFile::Entry(std::size_t index) const {
+  const std::span<const std::uint8_t> record = Record(index);
+  try {
+    return DecodeCentralRecord(record);
+  } catch (const EZipException& error) {
+    throw EZipException(file_name_ + ": entry " + std::string(Name(index)) + ": " +
+                        error.Message());
+  }
+}
 
 std::string_view TZipFile::Name(std::size_t index) const {
   ZipCursor in = Cursor(Record(index));

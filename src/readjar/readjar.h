@@ -59,7 +59,9 @@ class TZipFile {
   explicit TZipFile(const std::string& file_name);
 
   std::size_t Count() const { return records_.size(); }
-  // Entry i (0-based); anything else raises EListError.
+  // Entry i (0-based); anything else raises EListError. A zip64 extra field
+  // too short for the values its record marks raises EZipException naming
+  // the archive and the entry.
   TZipEntry Entry(std::size_t index) const;
   std::string_view Name(std::size_t index) const;
   // The first entry, in directory order, whose name equals name ignoring

@@ -356,6 +356,85 @@ TEST_F(ReadJarTest, Zip64RecordsAndExtraFieldsGiveCountSizesAndOffsets) {
   EXPECT_EQ(ReadManifestMainClass(zip), "App");
 }
 
+// A zip64 extra field of the given values.
+Bytes Zip64Extra(std::initializer_list<std::uint64_t> values) {
+  Bytes extra{0x01, 0x00, static_cast<std::uint8_t>(8 * values.size()), 0x00};
+  for (std::uint64_t value : values) {
+    for (int shift = 0; shift < 64; shift += 8) {
+      extra.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+  }
+  return extra;
+}
+
+// The archive of one entry, its central record given the extra field and
+// the 32-bit fields at the given record offsets marked as standing in it.
+Bytes WithCentralExtra(Bytes zip, std::initializer_list<std::size_t> marked, const Bytes& extra) {
+  const std::size_t central = FirstCentralRecord(zip);
+  for (std::size_t field : marked) PutU32(zip, central + field, 0xFFFFFFFF);
+  PutU16(zip, central + 30, static_cast<std::uint16_t>(extra.size()));
+  const std::size_t name_length = zip[central + 28] | zip[central + 29] << 8;
+  zip.insert(zip.begin() + static_cast<std::ptrdiff_t>(central + 46 + name_length), extra.begin(),
+             extra.end());
+  const std::size_t end = EndRecord(zip);
+  PutU32(zip, end + 12, static_cast<std::uint32_t>(end - central));
+  return zip;
+}
+
+// Only the marked fields stand in the zip64 extra field, in the format's
+// order (size, compressed size, local header offset), wherever the field
+// stands among the others; one too short for them names the entry.
+TEST_F(ReadJarTest, Zip64ExtraFieldHoldsOnlyTheMarkedFieldsInOrder) {
+  constexpr std::size_t kCompressed = 20, kSize = 24, kOffset = 42;
+  const std::string content(100, 'a');
+  const Bytes plain = ZipBuilder().Add("e", content, Method::kDeflated).Build();
+  const std::uint64_t compressed = TZipFile(Write(plain)).Entry(0).CompressedSize;
+  ASSERT_NE(compressed, content.size());
+  const Bytes timestamp{0x55, 0x54, 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};
+  const auto after = [](Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+  struct Case {
+    const char* what;
+    std::initializer_list<std::size_t> marked;
+    Bytes extra;
+    const char* problem;  // null: the entry is read
+  };
+  const Case cases[] = {
+      {"all three",
+       {kCompressed, kSize, kOffset},
+       Zip64Extra({content.size(), compressed, 0}),
+       nullptr},
+      {"size only", {kSize}, Zip64Extra({content.size()}), nullptr},
+      {"compressed size only", {kCompressed}, Zip64Extra({compressed}), nullptr},
+      {"offset only, after another field", {kOffset}, after(timestamp, Zip64Extra({0})), nullptr},
+      {"size and offset", {kSize, kOffset}, Zip64Extra({content.size(), 0}), nullptr},
+      {"unmarked values ignored", {}, Zip64Extra({1, 2, 3}), nullptr},
+      {"size marked, field empty",
+       {kSize},
+       Zip64Extra({}),
+       "zip64 extra field is too short for the values its record marks"},
+      {"both sizes marked, one value",
+       {kCompressed, kSize},
+       after(Zip64Extra({content.size()}), timestamp),
+       "zip64 extra field is too short for the values its record marks"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write(WithCentralExtra(plain, c.marked, c.extra));
+    TZipFile zip(path);
+    try {
+      EXPECT_EQ(Text(*zip.ExtractEntry(0)), content);
+      EXPECT_EQ(c.problem, nullptr) << "extracted";
+      EXPECT_EQ(zip.Entry(0).CompressedSize, compressed);
+    } catch (const EZipException& error) {
+      ASSERT_NE(c.problem, nullptr) << error.Message();
+      EXPECT_EQ(error.Message(), path + ": entry e: " + c.problem);
+    }
+  }
+}
+
 TEST_F(ReadJarTest, MoreThan65535EntriesAreAllListed) {
   ZipBuilder builder;
   for (int i = 0; i < 70000; ++i) builder.Add(std::to_string(i) + ".class", "x");
