@@ -109,12 +109,19 @@ const WriterCase kCases[] = {
     {"InfoZip", "zip", Files("zip -q \"$OUT\""), ""},
     {"InfoZipStreamed", "zip", Files("zip -q -") + " | cat >\"$OUT\"", ""},
     {"InfoZipZip64", "zip", Files("zip -q -fz \"$OUT\""), ""},
-    // Streamed, zip -fz gives the directory's offset as a zip64 value but
-    // writes no zip64 record; no reader can find the directory.
+    // Streamed, zip -fz marks the directory's offset as a zip64 value but
+    // writes no zip64 record to hold it. Python's zipfile and unzip find the
+    // directory and list the entries (unzip with a warning), but neither can
+    // extract one; the JDK's own reader refuses the archive ("invalid END
+    // header (bad central directory offset)"), so the VM could not load a
+    // class from it anyway.
     {"InfoZipZip64Streamed", "zip", Files("zip -q -fz -") + " | cat >\"$OUT\"",
      "file format problem in zipfile"},
     {"InfoZipBzip2", "zip", Files("zip -q -Z bzip2 \"$OUT\""),
      "entry app/Main.class: compression method 12 (bzip2) is not supported"},
+    // zip -e asks for the password that -P gives.
+    {"InfoZipEncrypted", "zip", Files("zip -q -P secret \"$OUT\""),
+     "entry META-INF/MANIFEST.MF: encrypted entries are not supported"},
     {"InfoZipStreamedBzip2Encrypted", "zip",
      Files("zip -q -Z bzip2 -P secret -") + " | cat >\"$OUT\"",
      "entry META-INF/MANIFEST.MF: encrypted entries are not supported"},
