@@ -151,6 +151,39 @@ TEST_F(JPythonTest, WithoutTheVariableTheHomeIsFoundByTheSearch) {
   EXPECT_EQ(lines[2], "install.root=/opt/jpython-1.1");
 }
 
+// With JPYTHON_HOME unset and /usr/share hidden, the installation is found
+// through the jython program on the PATH: a link to the archive (run as a
+// program), or, as Debian has it, a link to an installation's launcher
+// script that names the archive.
+TEST_F(JPythonTest, WithoutTheVariableAJythonOnThePathLeadsToTheArchive) {
+  const std::string archive = ws_.Path("home/jpython.jar");
+  fs::permissions(archive, fs::perms::owner_exec, fs::perm_options::add);
+  fs::create_directories(ws_.Path("linked"));
+  fs::create_symlink(archive, ws_.Path("linked/jython"));
+  ws_.Write("installed/bin/jython", "#!/bin/sh\nexec java -jar " + archive + " \"$@\"\n");
+  fs::permissions(ws_.Path("installed/bin/jython"), fs::perms::owner_all);
+  fs::create_directories(ws_.Path("debian"));
+  fs::create_symlink(ws_.Path("installed/bin/jython"), ws_.Path("debian/jython"));
+  const struct {
+    const char* bin;
+    const char* home;
+  } cases[] = {{"linked", "home"}, {"debian", "installed"}};
+  for (const auto& c : cases) {
+    const auto result =
+        RunWithEmptyDirectory("/usr/share", "exec \"$0\" -q hello.py", {ToolPath("tovikp")},
+                              {.dir = ws_.Path("work"),
+                               .env = {{"JPYTHON_HOME", ""},
+                                       {"CLASSPATH", ""},
+                                       {"PATH", ws_.Path(c.bin) + ":/usr/bin:/bin"}}});
+    TOVIK_REQUIRE(result, "a mount namespace");
+    EXPECT_EQ(result->exit_code, 0) << c.bin << result->err;
+    const auto lines = Lines(result->out);
+    ASSERT_GE(lines.size(), 4u) << c.bin << result->out;
+    EXPECT_EQ(lines[1], "python.home=" + ws_.Path(c.home)) << c.bin;
+    EXPECT_EQ(lines[3].rfind("cp=" + archive + ":", 0), 0u) << c.bin << lines[3];
+  }
+}
+
 // Debian's Jython, its archive linked into a home of the test's own.
 class JythonTest : public ::testing::Test {
  protected:
