@@ -63,7 +63,7 @@ printf 'PK\005\006\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\0
 # Every method value the format names, and the flag bits that matter (0:
 # encrypted, 3: sizes in a data descriptor), in an archive otherwise sound.
 python3 - "$seeds/readjar_fuzzer" <<'PY'
-import io, struct, sys, zipfile
+import io, struct, sys, zipfile, zlib
 
 out = sys.argv[1]
 sound = io.BytesIO()
@@ -82,10 +82,35 @@ def patched(field, value):
             at = data.find(signature, at + 4)
     return bytes(data)
 
-for method in (0, 1, 2, 6, 9, 10, 12, 14, 16, 18, 19, 93, 94, 95, 96, 97, 98, 99, 0xFFFF):
+for method in (*range(0, 21), *range(93, 100), 0xFFFF):
     open(f"{out}/method-{method}.zip", "wb").write(patched("method", method))
 for flags in (0x0001, 0x0008, 0x0041):
     open(f"{out}/flags-{flags:04x}.zip", "wb").write(patched("flags", flags))
+
+# One stored entry whose central record marks some of its fields as standing
+# in a zip64 extra field of the given values, after another field.
+def zip64_extra(marked, values, before=b""):
+    name, data = b"A.class", b"\xca\xfe\xba\xbe" + bytes(20)
+    crc = zlib.crc32(data)
+    fields = {"compressed": len(data), "size": len(data), "offset": 0}
+    fields.update((field, 0xFFFFFFFF) for field in marked)
+    extra = before + struct.pack("<HH", 1, 8 * len(values))
+    extra += b"".join(struct.pack("<Q", value) for value in values)
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, 0, 0, 0, 0x5A21, crc, len(data),
+                        len(data), len(name), 0) + name + data
+    central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, 0, 0, 0, 0x5A21, crc,
+                          fields["compressed"], fields["size"], len(name), len(extra), 0, 0, 0,
+                          0, fields["offset"]) + name + extra
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central), len(local), 0)
+    return local + central + end
+
+timestamp = struct.pack("<HHBI", 0x5455, 5, 1, 0)
+for seed, marked, values in (("all", ("size", "compressed", "offset"), (24, 24, 0)),
+                             ("size", ("size",), (24,)),
+                             ("compressed", ("compressed",), (24,)),
+                             ("offset", ("offset",), (0,)),
+                             ("short", ("size", "compressed"), (24,))):
+    open(f"{out}/zip64-extra-{seed}.zip", "wb").write(zip64_extra(marked, values, timestamp))
 PY
 
 status=0
