@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/dialog.h"
 #include "platform/environment.h"
+#include "testing/fake_dialogs.h"
 
 namespace tovik {
 namespace {
@@ -137,25 +137,12 @@ TEST_F(DesktopFilesTest, RemovingTheEntriesRestoresTheUsersDefaults) {
   EXPECT_EQ(left, StringList{"other.desktop"});
 }
 
-// A recording stand-in for the user, who sees what failed.
-class RecordingDialogs : public Dialogs {
- public:
-  DialogResult ShowMessage(const std::string& caption, const std::string& text,
-                           DialogButtons) override {
-    shown.push_back(caption + ": " + text);
-    return DialogResult::kOk;
-  }
-  StringList shown;
-};
-
 TEST_F(DesktopFilesTest, AnEntryThatCannotBeWrittenIsReported) {
   Write("applications", "a file where the directory should be");
   const TDesktopPlaces places{Path("applications"), Path("config/mimeapps.list"), {}};
-  RecordingDialogs dialogs;
-  SetDialogsForTesting(&dialogs);
+  FakeDialogs dialogs;
   EXPECT_FALSE(WriteDesktopEntries("/opt/bin", {.HasJava2 = true}, places));
-  SetDialogsForTesting(nullptr);
-  EXPECT_EQ(dialogs.shown, StringList{"Tovik setup error: Failure to write " +
+  EXPECT_EQ(dialogs.Shown, StringList{"Tovik setup error: Failure to write " +
                                       Path("applications/tovik-launch_with_Java_2_VM.desktop")});
   EXPECT_FALSE(fs::exists(Path("config/mimeapps.list")));
 }

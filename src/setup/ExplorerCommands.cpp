@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/dialog.h"
 #include "platform/text.h"
-
 #include "setup/SetupTexts.h"
 
 namespace tovik {
@@ -100,7 +100,10 @@ bool RegisterVerb(TClassesRootRegistry& registry, const std::string& file_type,
 bool RegisterExplorerCommands(const std::string& windows_directory,
                               const TInstalledRuntimes& runtimes) {
   const std::string file_type = ClaimClassFileType();
-  if (file_type.empty()) return false;
+  if (file_type.empty()) {
+    ShowMessageBox(kSetupErrorCaption, kClassKeyFailure);
+    return false;
+  }
   DescribeFileType(file_type);
   const auto verbs = InstalledVerbs(runtimes);
   for (const auto& verb : verbs) {

@@ -40,7 +40,8 @@ bool RegisterVerb(TClassesRootRegistry& registry, const std::string& file_type,
                   const std::string& command, const std::string& display_name);
 
 // Registers every command, with tovikw in windows_directory. False, having
-// written nothing, when ".class" can neither be opened nor created.
+// written nothing and said so, when ".class" can neither be opened nor
+// created: the commands would otherwise land directly below the root.
 bool RegisterExplorerCommands(const std::string& windows_directory,
                               const TInstalledRuntimes& runtimes);
 

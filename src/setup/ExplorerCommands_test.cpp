@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "testing/fake_dialogs.h"
 #include "testing/fake_registry.h"
 
 namespace tovik {
@@ -139,11 +140,15 @@ class NoClassKeyRegistry : public FakeRegistry {
   }
 };
 
-TEST(ExplorerCommandsWithoutClassKeyTest, RegistersNothing) {
+TEST(ExplorerCommandsWithoutClassKeyTest, RegistersNothingAndSaysSo) {
   NoClassKeyRegistry registry;
   SetRegistryForTesting(&registry);
+  FakeDialogs dialogs;
   EXPECT_FALSE(RegisterExplorerCommands(kWindowsDirectory, {true, true, true}));
   SetRegistryForTesting(nullptr);
+  EXPECT_EQ(dialogs.Shown, StringList{"Tovik setup error: The registry key "
+                                      "HKEY_CLASSES_ROOT\\.class can neither be opened nor "
+                                      "created, so no Explorer commands were registered."});
   for (const char* path :
        {"shell", "\\shell\\open\\command", "java_class_file", "Folder\\shell\\compile_java"}) {
     EXPECT_EQ(DefaultValue(registry, path), std::nullopt) << path;

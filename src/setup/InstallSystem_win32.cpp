@@ -22,9 +22,7 @@ std::string UninstallQuestionFor(const std::string& directory) {
 bool UserCanAnswer() { return true; }
 
 bool RegisterCommands(const std::string& directory, const TInstalledRuntimes& runtimes) {
-  if (RegisterExplorerCommands(directory, runtimes)) return true;
-  ShowMessageBox(kSetupErrorCaption, kClassKeyFailure);
-  return false;
+  return RegisterExplorerCommands(directory, runtimes);
 }
 
 bool UnregisterCommands(const std::string& directory) {

@@ -14,43 +14,18 @@
 #include "runtime/JavaRuntime.h"
 #include "support/requirement.h"
 #include "support/scratch_dir.h"
+#include "testing/fake_dialogs.h"
 
 namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Stands in for the user: records what is shown and gives the answers in
-// turn.
-class ScriptedDialogs : public Dialogs {
- public:
-  explicit ScriptedDialogs(std::vector<DialogResult> answers) : answers_(std::move(answers)) {}
-
-  DialogResult ShowMessage(const std::string& caption, const std::string& text,
-                           DialogButtons buttons) override {
-    shown.push_back(caption + ": " + text);
-    if (buttons == DialogButtons::kOk) return DialogResult::kOk;
-    EXPECT_LT(next_, answers_.size()) << "unexpected question " << text;
-    return next_ < answers_.size() ? answers_[next_++] : DialogResult::kCancel;
-  }
-
-  StringList shown;
-
- private:
-  std::vector<DialogResult> answers_;
-  std::size_t next_ = 0;
-};
-
-class InstallTest : public testing::Test {
- protected:
-  void TearDown() override { SetDialogsForTesting(nullptr); }
-};
-
 // The machine's own Java (17 or later) is what a user of today has: it
 // counts as Java 2, and each probe frees its runtime again. The Windows
 // build, under Wine, has no Java of the machine: there the stand-in VM is
 // the server VM of the home that JAVA_HOME names.
-TEST_F(InstallTest, ProbeRuntimesCountsAModernRuntimeAsJava2AndKeepsNone) {
+TEST(InstallTest, ProbeRuntimesCountsAModernRuntimeAsJava2AndKeepsNone) {
   test_support::ScratchDir home{"tovik_java_home"};
   const std::string saved_java_home = GetEnv("JAVA_HOME");
   if constexpr (kNativeStyle == PathStyle::kWindows) {
@@ -69,10 +44,15 @@ TEST_F(InstallTest, ProbeRuntimesCountsAModernRuntimeAsJava2AndKeepsNone) {
   EXPECT_FALSE(runtimes.HasJava11);
   EXPECT_FALSE(runtimes.HasMicrosoftVM);
   EXPECT_NO_THROW(TJavaRuntime another(rkJava2));
+  if constexpr (kNativeStyle == PathStyle::kPosix) {
+    std::ostringstream mapped;
+    mapped << std::ifstream("/proc/self/maps").rdbuf();
+    EXPECT_EQ(mapped.str().find(LibraryFileName("jvm")), std::string::npos) << "a VM was loaded";
+  }
   SetEnv("JAVA_HOME", saved_java_home);
 }
 
-TEST_F(InstallTest, TheFilesAreTheProgramsThenTheOptionalOnes) {
+TEST(InstallTest, TheFilesAreTheProgramsThenTheOptionalOnes) {
   const std::string exe = kNativeStyle == PathStyle::kWindows ? ".exe" : "";
   StringList names;
   for (const auto& file : SetupFiles()) names.push_back(file.Name + (file.Optional ? "?" : ""));
@@ -81,38 +61,35 @@ TEST_F(InstallTest, TheFilesAreTheProgramsThenTheOptionalOnes) {
                                "tovik-loader.jar?"}));
 }
 
-TEST_F(InstallTest, AnUnknownArgumentShowsTheUsage) {
+TEST(InstallTest, AnUnknownArgumentShowsTheUsage) {
   for (const StringList& arguments : {StringList{"-x"}, StringList{"-u", "more"}}) {
-    ScriptedDialogs dialogs({});
-    SetDialogsForTesting(&dialogs);
+    FakeDialogs dialogs;
     EXPECT_EQ(SetupMain(arguments), kUsageExitCode);
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_TRUE(dialogs.shown[0].starts_with("Tovik setup: Usage: setup [-u]"));
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_TRUE(dialogs.Shown[0].starts_with("Tovik setup: Usage: setup [-u]"));
   }
 }
 
-TEST_F(InstallTest, CopyAsksBeforeReplacingAndReportsAFailedCopy) {
+TEST(InstallTest, CopyAsksBeforeReplacingAndReportsAFailedCopy) {
   const fs::path target = fs::temp_directory_path() / "tovik_install_copy";
   fs::remove_all(target);
   fs::create_directories(target);
   const std::string program = ExtractFileName(ProgramPath());
   std::ofstream(target / program) << "older";
 
-  ScriptedDialogs dialogs({DialogResult::kNo});
-  SetDialogsForTesting(&dialogs);
+  FakeDialogs dialogs({DialogResult::kNo});
   EXPECT_TRUE(CopyToWindowsDirectory(program, target.string()));
   EXPECT_FALSE(CopyToWindowsDirectory("not-beside-setup", target.string()));
   std::ostringstream kept;
   kept << std::ifstream(target / program).rdbuf();
   EXPECT_EQ(kept.str(), "older");
   EXPECT_EQ(
-      dialogs.shown,
+      dialogs.Shown,
       (StringList{
           "Tovik setup: " + (target / program).string() + " already exists. Overwrite?",
           "Tovik setup error: Failure to copy to " + (target / "not-beside-setup").string()}));
 
-  ScriptedDialogs yes({DialogResult::kYes});
-  SetDialogsForTesting(&yes);
+  FakeDialogs yes({DialogResult::kYes});
   EXPECT_TRUE(CopyToWindowsDirectory(program, target.string()));
   EXPECT_EQ(fs::file_size(target / program), fs::file_size(ProgramPath()));
   fs::remove_all(target);

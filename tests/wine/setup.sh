@@ -8,7 +8,8 @@
 start_display
 
 windows=$WINEPREFIX/drive_c/windows
-programs=(tovik.exe tovikw.exe tovikc.exe tovikp.exe)
+# The programs, and the class loader archive that the launchers find beside them.
+installed=(tovik.exe tovikw.exe tovikc.exe tovikp.exe tovik-loader.jar)
 mkdir -p "$work/jre/bin/classic"
 cp "$fakevm/java2/bin/classic/jvm.dll" "$work/jre/bin/classic/"
 printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.3]\n"RuntimeLib"="%s"\n' \
@@ -47,8 +48,8 @@ expect_code 0
 expect_boxes 'Tovik setup: About to copy the Tovik files to your Windows Directory (C:\\windows) Is this OK?
 Tovik setup: Would you like to set up TovikW to automatically launch java class files in the Windows Explorer?
 Tovik Setup: Setup Complete. Enjoy. :-)'
-for program in "${programs[@]}"; do
-  cmp -s "$bin/$program" "$windows/$program" || fail "  $program was not copied"
+for file in "${installed[@]}"; do
+  cmp -s "$bin/$file" "$windows/$file" || fail "  $file was not copied"
 done
 for entry in "${command_keys[@]}"; do expect_default "${entry%%=*}" "${entry#*=}"; done
 case_end
@@ -58,8 +59,8 @@ run_windowed uninstall 'Tovik [Ss]etup' "$work" setup.exe -u
 expect_code 0
 expect_boxes 'Tovik setup: About to remove the Tovik files from C:\\windows and the Explorer commands setup registered. Is this OK?
 Tovik setup: Tovik has been removed.'
-for program in "${programs[@]}"; do
-  [ ! -e "$windows/$program" ] || fail "  $program is still there"
+for file in "${installed[@]}"; do
+  [ ! -e "$windows/$file" ] || fail "  $file is still there"
 done
 for entry in "${command_keys[@]}"; do expect_default "${entry%%=*}" "(none)"; done
 case_end

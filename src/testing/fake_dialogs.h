@@ -1,0 +1,40 @@
+// Message boxes for tests: they keep what is shown, each as "caption: text",
+// and answer the questions from a list, then with the safe answer (Cancel or
+// No), as a user who says nothing.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dialog.h"
+
+namespace tovik {
+
+class FakeDialogs : public Dialogs {
+ public:
+  // Stands in for the system's message boxes for the life of the object.
+  explicit FakeDialogs(std::vector<DialogResult> answers = {}) : answers_(std::move(answers)) {
+    SetDialogsForTesting(this);
+  }
+  ~FakeDialogs() override { SetDialogsForTesting(nullptr); }
+  FakeDialogs(const FakeDialogs&) = delete;
+  FakeDialogs& operator=(const FakeDialogs&) = delete;
+
+  DialogResult ShowMessage(const std::string& caption, const std::string& text,
+                           DialogButtons buttons) override {
+    Shown.push_back(caption + ": " + text);
+    if (buttons == DialogButtons::kOk) return DialogResult::kOk;
+    if (next_ < answers_.size()) return answers_[next_++];
+    return buttons == DialogButtons::kYesNo ? DialogResult::kNo : DialogResult::kCancel;
+  }
+
+  std::vector<std::string> Shown;
+
+ private:
+  std::vector<DialogResult> answers_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace tovik
