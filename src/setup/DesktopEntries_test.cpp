@@ -111,6 +111,30 @@ TEST_F(DesktopFilesTest, PlacesFollowTheXdgVariablesOrTheirDefaults) {
   SetEnv("HOME", home);
 }
 
+// A machine whose MIME database gives class files a type of its own: the
+// launch entries take both types, and the default command is the default
+// for both.
+TEST_F(DesktopFilesTest, TheMachinesTypeForClassFilesGetsTheEntriesAndTheDefaultToo) {
+  Write("mime/globs2", "50:application/x-java-vm:*.class\n");
+  const TDesktopPlaces places{Path("applications"), Path("config/mimeapps.list"), {Path("mime")}};
+
+  ASSERT_TRUE(WriteDesktopEntries("/opt/bin", {.HasJava11 = true, .HasJava2 = true}, places));
+  for (const char* entry :
+       {"tovik-launch_with_Java_2_VM.desktop", "tovik-launch_with_Sun_Java_1.1_VM.desktop"}) {
+    EXPECT_NE(Read(std::string("applications/") + entry)
+                  .find("\nMimeType=application/x-java;application/x-java-vm;\n"),
+              std::string::npos)
+        << entry;
+  }
+  EXPECT_EQ(Read("config/mimeapps.list"),
+            "[Default Applications]\n"
+            "application/x-java-vm=tovik-launch_with_Java_2_VM.desktop;\n"
+            "application/x-java=tovik-launch_with_Java_2_VM.desktop;\n");
+
+  ASSERT_TRUE(RemoveDesktopEntries(places));
+  EXPECT_FALSE(fs::exists(Path("config/mimeapps.list")));
+}
+
 // What a user had before setup is there again after setup -u.
 TEST_F(DesktopFilesTest, RemovingTheEntriesRestoresTheUsersDefaults) {
   const std::string mimeapps =
