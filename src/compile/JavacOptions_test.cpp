@@ -44,7 +44,10 @@ std::vector<HelpForm> HelpForms(const std::string& help) {
 
 std::string JavacHelp(const test_support::ScratchDir& scratch, const std::string& option) {
   const std::string file = (scratch.Path() / "help.txt").string();
-  const std::string command = "javac " + option + " >'" + file + "' 2>&1";
+  // In a directory that exists: an earlier test may have left the current
+  // one removed, where javac cannot start.
+  const std::string command =
+      "cd '" + scratch.Path().string() + "' && javac " + option + " >'" + file + "' 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream in(file);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -58,7 +61,6 @@ const std::set<std::string> kUtilitysOwn = {"-d", "--class-path", "-classpath", 
 // a separate value takes one here, and no other does.
 TEST(CompilerOptionValueTest, TakesAValueWhereTheMachinesJavacDoes) {
   if constexpr (kNativeStyle == PathStyle::kWindows) GTEST_SKIP() << "javac is not run under Wine";
-  if (std::system("javac -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no javac";
   test_support::ScratchDir scratch("tovik_javac_help");
   std::set<std::string> with_value;
   for (const char* help : {"--help", "--help-extra"}) {
