@@ -145,6 +145,13 @@ class SetupTest : public ::testing::Test {
     return files;
   }
 
+  // OK to copying, Yes to overwriting each file, Yes to the entries.
+  std::string YesToEveryQuestionOfASecondRun() const {
+    std::string answers = "y\n";
+    for (std::size_t i = 0; i < FilesToCopy().size(); ++i) answers += "y\n";
+    return answers + "y\n";
+  }
+
   std::vector<std::string> EntriesWritten() const {
     std::vector<std::string> entries;
     if (!fs::exists(Applications())) return entries;
@@ -213,9 +220,7 @@ TEST_F(SetupTest, SecondRunAsksBeforeOverwritingEachProgramAndWritesTheSameEntri
   ASSERT_EQ(RunSetup("y\ny\n").exit_code, 0);
   const auto first = Snapshot(home_);
   const std::vector<std::string> files = FilesToCopy();
-  std::string answers = "y\n";
-  for (std::size_t i = 0; i < files.size(); ++i) answers += "y\n";
-  const TerminalRun run = RunSetup(answers + "y\n");
+  const TerminalRun run = RunSetup(YesToEveryQuestionOfASecondRun());
   EXPECT_EQ(run.exit_code, 0) << run.transcript;
   std::vector<std::string> expected = {CopyQuestion()};
   for (const auto& file : files) {
@@ -262,20 +267,38 @@ TEST_F(SetupTest, WithNoRuntimeOnlyTheFolderEntryIsWritten) {
   ExpectEntriesValid();
 }
 
+// Directories the user had stay, even empty ones (an empty ~/.local/bin
+// still puts itself on the PATH of a login shell); those setup made go.
 TEST_F(SetupTest, UninstallLeavesTheHomeAsItWas) {
-  fs::create_directories(home_ / ".config");
-  std::ofstream(MimeApps()) << "[Default Applications]\ntext/plain=gedit.desktop;\n";
-  const auto before = Snapshot(home_);
-  ASSERT_EQ(RunSetup("y\ny\n").exit_code, 0);
-  ASSERT_NE(Snapshot(home_), before);
+  const struct {
+    const char* name;
+    std::vector<std::string> directories;  // below HOME, empty
+  } homes[] = {
+      {"nothing of setup's places", {}},
+      {"empty directories where setup writes", {".local/bin", ".local/share/applications"}},
+  };
+  for (const auto& home : homes) {
+    SCOPED_TRACE(home.name);
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    std::ofstream(home_ / ".profile") << "# the user's own\n";
+    for (const auto& directory : home.directories) fs::create_directories(home_ / directory);
+    fs::create_directories(home_ / ".config");
+    std::ofstream(MimeApps()) << "[Default Applications]\ntext/plain=gedit.desktop;\n";
+    const auto before = Snapshot(home_);
+    ASSERT_EQ(RunSetup("y\ny\n").exit_code, 0);
+    ASSERT_NE(Snapshot(home_), before);
+    // A second run made nothing new, and forgets nothing setup made.
+    ASSERT_EQ(RunSetup(YesToEveryQuestionOfASecondRun()).exit_code, 0);
 
-  const TerminalRun run = RunSetup("y\n", {"-u"});
-  EXPECT_EQ(run.exit_code, 0) << run.transcript;
-  EXPECT_THAT(Messages(run.transcript),
-              ElementsAre("Tovik setup:About to remove the Tovik files from " + Bin().string() +
-                              " and the desktop entries setup wrote. Is this OK?",
-                          "Tovik setup:Tovik has been removed."));
-  EXPECT_EQ(Snapshot(home_), before);
+    const TerminalRun run = RunSetup("y\n", {"-u"});
+    EXPECT_EQ(run.exit_code, 0) << run.transcript;
+    EXPECT_THAT(Messages(run.transcript),
+                ElementsAre("Tovik setup:About to remove the Tovik files from " + Bin().string() +
+                                " and the desktop entries setup wrote. Is this OK?",
+                            "Tovik setup:Tovik has been removed."));
+    EXPECT_EQ(Snapshot(home_), before);
+  }
 }
 
 // Standard input at its end and no terminal: every question takes the safe

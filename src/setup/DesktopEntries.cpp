@@ -102,7 +102,8 @@ TDesktopPlaces UserDesktopPlaces() {
   const std::string data_home = XdgDirectory("XDG_DATA_HOME", ".local/share");
   TDesktopPlaces places{data_home + "/applications",
                         XdgDirectory("XDG_CONFIG_HOME", ".config") + "/mimeapps.list",
-                        {data_home + "/mime"}};
+                        {data_home + "/mime"},
+                        data_home + "/tovik/setup-directories"};
   std::string data_dirs = GetEnv("XDG_DATA_DIRS");
   if (data_dirs.empty()) data_dirs = "/usr/local/share:/usr/share";
   for (const auto& dir : Split(data_dirs, ':')) {

@@ -14,9 +14,10 @@ namespace tovik {
 // directory variables (a variable that is unset or not absolute counts as
 // unset, and its default applies).
 struct TDesktopPlaces {
-  std::string Applications;  // $XDG_DATA_HOME/applications
-  std::string MimeAppsList;  // $XDG_CONFIG_HOME/mimeapps.list
-  StringList MimeDatabases;  // $XDG_DATA_HOME/mime, then each $XDG_DATA_DIRS/mime
+  std::string Applications;           // $XDG_DATA_HOME/applications
+  std::string MimeAppsList;           // $XDG_CONFIG_HOME/mimeapps.list
+  StringList MimeDatabases;           // $XDG_DATA_HOME/mime, then each $XDG_DATA_DIRS/mime
+  std::string MadeDirectoriesRecord;  // $XDG_DATA_HOME/tovik/setup-directories
 };
 TDesktopPlaces UserDesktopPlaces();
 

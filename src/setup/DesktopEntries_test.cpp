@@ -101,6 +101,7 @@ TEST_F(DesktopFilesTest, PlacesFollowTheXdgVariablesOrTheirDefaults) {
   EXPECT_EQ(places.Applications, "/d/applications");
   EXPECT_EQ(places.MimeAppsList, "/h/.config/mimeapps.list");
   EXPECT_EQ(places.MimeDatabases, (StringList{"/d/mime", "/s1/mime", "/s2/mime"}));
+  EXPECT_EQ(places.MadeDirectoriesRecord, "/d/tovik/setup-directories");
   for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"}) {
     SetEnv(variable, "");
   }
@@ -116,7 +117,8 @@ TEST_F(DesktopFilesTest, PlacesFollowTheXdgVariablesOrTheirDefaults) {
 // for both.
 TEST_F(DesktopFilesTest, TheMachinesTypeForClassFilesGetsTheEntriesAndTheDefaultToo) {
   Write("mime/globs2", "50:application/x-java-vm:*.class\n");
-  const TDesktopPlaces places{Path("applications"), Path("config/mimeapps.list"), {Path("mime")}};
+  const TDesktopPlaces places{
+      Path("applications"), Path("config/mimeapps.list"), {Path("mime")}, {}};
 
   ASSERT_TRUE(WriteDesktopEntries("/opt/bin", {.HasJava11 = true, .HasJava2 = true}, places));
   for (const char* entry :
@@ -141,7 +143,7 @@ TEST_F(DesktopFilesTest, RemovingTheEntriesRestoresTheUsersDefaults) {
       "[Default Applications]\napplication/x-java=other.desktop;\ntext/plain=gedit.desktop;\n";
   Write("config/mimeapps.list", mimeapps);
   Write("applications/other.desktop", "[Desktop Entry]\n");
-  const TDesktopPlaces places{Path("applications"), Path("config/mimeapps.list"), {}};
+  const TDesktopPlaces places{Path("applications"), Path("config/mimeapps.list"), {}, {}};
 
   ASSERT_TRUE(WriteDesktopEntries("/opt/bin", {.HasJava11 = true}, places));
   EXPECT_EQ(Read("config/mimeapps.list"),
@@ -163,7 +165,7 @@ TEST_F(DesktopFilesTest, RemovingTheEntriesRestoresTheUsersDefaults) {
 
 TEST_F(DesktopFilesTest, AnEntryThatCannotBeWrittenIsReported) {
   Write("applications", "a file where the directory should be");
-  const TDesktopPlaces places{Path("applications"), Path("config/mimeapps.list"), {}};
+  const TDesktopPlaces places{Path("applications"), Path("config/mimeapps.list"), {}, {}};
   FakeDialogs dialogs;
   EXPECT_FALSE(WriteDesktopEntries("/opt/bin", {.HasJava2 = true}, places));
   EXPECT_EQ(dialogs.Shown, StringList{"Tovik setup error: Failure to write " +

@@ -12,6 +12,8 @@ namespace tovik {
 
 // The Windows directory, or the user's ~/.local/bin.
 std::string InstallDirectory();
+// Makes the directory the files are copied into when it is missing.
+void MakeInstallDirectory(const std::string& directory);
 // "tovik" gives "tovik.exe" on Windows and "tovik" on POSIX.
 std::string ExecutableFileName(const std::string& base_name);
 
@@ -26,8 +28,8 @@ bool UserCanAnswer();
 // Registers the launch commands of the installed runtimes and the folder
 // command. False when it failed, after telling the user.
 bool RegisterCommands(const std::string& directory, const TInstalledRuntimes& runtimes);
-// Removes what RegisterCommands wrote, and directories setup made that are
-// empty now. False when something could not be removed, after telling the
+// Removes what RegisterCommands wrote, and the directories setup made that
+// are empty now. False when something could not be removed, after telling the
 // user.
 bool UnregisterCommands(const std::string& directory);
 

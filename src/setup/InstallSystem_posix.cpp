@@ -7,6 +7,7 @@
 #include "platform/path.h"
 #include "setup/DesktopEntries.h"
 #include "setup/InstallSystem.h"
+#include "setup/MadeDirectories.h"
 #include "setup/SetupTexts.h"
 
 namespace tovik {
@@ -22,26 +23,13 @@ bool OnSearchPath(const std::string& directory) {
   return false;
 }
 
-bool StrictlyBelow(const fs::path& directory, const fs::path& home) {
-  const fs::path relative = directory.lexically_relative(home);
-  return !relative.empty() && relative != "." && *relative.begin() != "..";
-}
-
-// Removes the directory when it is empty, then its parents below HOME while
-// they are empty too: setup made them, and they hold nothing now.
-void RemoveEmptyDirectories(const fs::path& made) {
-  const fs::path home = fs::path(GetEnv("HOME")).lexically_normal();
-  std::error_code error;
-  for (fs::path directory = made.lexically_normal();
-       StrictlyBelow(directory, home) && fs::is_empty(directory, error) && !error;
-       directory = directory.parent_path()) {
-    fs::remove(directory, error);
-  }
-}
-
 }  // namespace
 
 std::string InstallDirectory() { return WindowsDirectory(); }
+
+void MakeInstallDirectory(const std::string& directory) {
+  MakeDirectories({directory}, UserDesktopPlaces().MadeDirectoriesRecord);
+}
 
 std::string ExecutableFileName(const std::string& base_name) { return base_name; }
 
@@ -57,17 +45,21 @@ std::string UninstallQuestionFor(const std::string& directory) {
 // dialog tool; else it asks on the terminal.
 bool UserCanAnswer() { return SystemDialogsAreWindows() || std::ifstream("/dev/tty").is_open(); }
 
+// The mimeapps.list is written only when there is a default command.
 bool RegisterCommands(const std::string& directory, const TInstalledRuntimes& runtimes) {
-  return WriteDesktopEntries(directory, runtimes, UserDesktopPlaces());
+  const TDesktopPlaces places = UserDesktopPlaces();
+  StringList directories = {places.Applications};
+  if (!InstalledVerbs(runtimes).empty()) {
+    directories.push_back(fs::path(places.MimeAppsList).parent_path().string());
+  }
+  MakeDirectories(directories, places.MadeDirectoriesRecord);
+  return WriteDesktopEntries(directory, runtimes, places);
 }
 
-bool UnregisterCommands(const std::string& directory) {
+bool UnregisterCommands(const std::string&) {
   const TDesktopPlaces places = UserDesktopPlaces();
   const bool removed = RemoveDesktopEntries(places);
-  for (const auto& made : {fs::path(directory), fs::path(places.Applications),
-                           fs::path(places.MimeAppsList).parent_path()}) {
-    RemoveEmptyDirectories(made);
-  }
+  RemoveMadeDirectories(places.MadeDirectoriesRecord);
   return removed;
 }
 

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "platform/dialog.h"
 #include "platform/file_system.h"
 #include "setup/ExplorerCommands.h"
@@ -7,6 +9,11 @@
 namespace tovik {
 
 std::string InstallDirectory() { return WindowsDirectory(); }
+
+void MakeInstallDirectory(const std::string& directory) {
+  std::error_code ignored;  // a directory that cannot be made shows as failed copies
+  std::filesystem::create_directories(directory, ignored);
+}
 
 std::string ExecutableFileName(const std::string& base_name) { return base_name + ".exe"; }
 

@@ -1,7 +1,5 @@
 #include "setup/install.h"
 
-#include <filesystem>
-
 #include "launch/TovikGlobals.h"
 #include "platform/dialog.h"
 #include "platform/file_system.h"
@@ -80,8 +78,7 @@ int RunSetup() {
   const std::string directory = InstallDirectory();
   TellWhenNobodyCanAnswer();
   if (!Confirmed(CopyQuestion(directory), DialogButtons::kOkCancel)) return Aborted();
-  std::error_code ignored;  // a directory that cannot be made shows as failed copies
-  std::filesystem::create_directories(directory, ignored);
+  MakeInstallDirectory(directory);
   bool copied = true;
   for (const auto& file : SetupFiles()) {
     if (file.Optional && !FileExists(InDirectory(SetupDirectory(), file.Name))) continue;
