@@ -71,15 +71,19 @@ TEST(LauncherUsageTest, PauseWaitsForALineAfterTheUsage) {
   EXPECT_EQ(lines[kUsageLines], "Press Enter to Continue...");
 }
 
-TEST(WindowedLauncherTest, WithoutADisplayTheUsageGoesToStandardErrorOnly) {
-  const ProcessResult result =
-      RunProcess(ToolPath("tovikw"), {"-p"}, "", {.dir = "", .env = {{"DISPLAY", ""}}});
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out, "");
-  const auto lines = Lines(result.err);
-  ASSERT_EQ(lines.size(), kUsageLines + 1);
-  EXPECT_EQ(lines[0], "Tovik Java Launcher:");
-  ExpectUsage(std::vector<std::string>(lines.begin() + 1, lines.end()));
+TEST(WindowedLauncherTest, WithoutAUsableDisplayTheUsageGoesToStandardErrorOnly) {
+  // None set, and one that the dialog tools cannot open.
+  for (const char* display : {"", ":unreachable"}) {
+    SCOPED_TRACE(display);
+    const ProcessResult result =
+        RunProcess(ToolPath("tovikw"), {"-p"}, "", {.dir = "", .env = {{"DISPLAY", display}}});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "");
+    const auto lines = Lines(result.err);
+    ASSERT_EQ(lines.size(), kUsageLines + 1);
+    EXPECT_EQ(lines[0], "Tovik Java Launcher:");
+    ExpectUsage(std::vector<std::string>(lines.begin() + 1, lines.end()));
+  }
 }
 
 TEST(WindowedLauncherTest, ShowsTheUsageInOneDialog) {

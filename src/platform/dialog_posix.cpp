@@ -63,13 +63,17 @@ int RunAndWait(const std::string& program, const StringList& args, const std::st
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// How one dialog tool is asked: its arguments, and whether the text goes on
-// its standard input instead.
+// How one dialog tool is asked: its arguments, whether the text goes on its
+// standard input instead, and the exit statuses of its first and second
+// button. Any other status means the tool could not show the box (it lost or
+// never had its display), and the text is shown another way.
 struct DialogTool {
   const char* name;
   StringList (*arguments)(const std::string& caption, const std::string& text,
                           DialogButtons buttons);
   bool text_on_input;
+  int first_button_status;
+  int second_button_status;
 };
 
 StringList ZenityArguments(const std::string& caption, const std::string& text,
@@ -89,17 +93,19 @@ StringList KdialogArguments(const std::string& caption, const std::string& text,
 
 StringList XmessageArguments(const std::string& caption, const std::string& /*text*/,
                              DialogButtons buttons) {
-  const char* labels = buttons == DialogButtons::kOk         ? "OK:0"
-                       : buttons == DialogButtons::kOkCancel ? "OK:0,Cancel:1"
-                                                             : "Yes:0,No:1";
+  // xmessage ends with 1 when it cannot open its display: the buttons' own
+  // statuses are told apart from that.
+  const char* labels = buttons == DialogButtons::kOk         ? "OK:100"
+                       : buttons == DialogButtons::kOkCancel ? "OK:100,Cancel:101"
+                                                             : "Yes:100,No:101";
   // The text is read from standard input, so that no text is taken for an option.
   return {"-center", "-title", caption, "-buttons", labels, "-default", Split(labels, ':')[0],
           "-file",   "-"};
 }
 
-constexpr DialogTool kTools[] = {{"zenity", ZenityArguments, false},
-                                 {"kdialog", KdialogArguments, false},
-                                 {"xmessage", XmessageArguments, true}};
+constexpr DialogTool kTools[] = {{"zenity", ZenityArguments, false, 0, 1},
+                                 {"kdialog", KdialogArguments, false, 0, 1},
+                                 {"xmessage", XmessageArguments, true, 100, 101}};
 
 DialogResult Answer(DialogButtons buttons, bool first_button) {
   switch (buttons) {
@@ -145,7 +151,9 @@ class PosixDialogs : public Dialogs {
         if (program.empty()) continue;
         const int status = RunAndWait(program, tool.arguments(caption, shown, buttons),
                                       tool.text_on_input ? shown + "\n" : std::string());
-        if (status >= 0) return Answer(buttons, status == 0);
+        if (status == tool.first_button_status || status == tool.second_button_status) {
+          return Answer(buttons, status == tool.first_button_status);
+        }
       }
     }
     return AskOnTerminal(caption, text, buttons);

@@ -25,15 +25,18 @@ bool OnPath(const std::string& program) {
 }  // namespace
 
 // Xvfb chooses a free display number itself and writes it to the pipe once
-// it accepts connections, so parallel tests never race for one.
+// it accepts connections, so parallel tests never race for one. It must not
+// reset when its last client leaves: a program connecting while a window
+// search disconnects would lose its connection to the reset.
 VirtualDisplay::VirtualDisplay() {
   if (!OnPath("Xvfb") || !OnPath("xdotool")) return;
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return;
   std::string xvfb = "Xvfb", fd_flag = "-displayfd", fd = std::to_string(pipe_fds[1]),
-              screen_flag = "-screen", screen = "0", geometry = "1024x768x24";
-  std::vector<char*> argv = {xvfb.data(),   fd_flag.data(),  fd.data(), screen_flag.data(),
-                             screen.data(), geometry.data(), nullptr};
+              no_reset = "-noreset", screen_flag = "-screen", screen = "0",
+              geometry = "1024x768x24";
+  std::vector<char*> argv = {xvfb.data(),        fd_flag.data(), fd.data(),       no_reset.data(),
+                             screen_flag.data(), screen.data(),  geometry.data(), nullptr};
   const bool started = ::posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) == 0;
   ::close(pipe_fds[1]);
   std::string number;

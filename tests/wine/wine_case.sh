@@ -43,7 +43,7 @@ start_display() {
   wineserver -w
   screenshots=$build/tests/wine/screenshots
   mkdir -p "$screenshots"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
   xvfb=$!
   trap 'kill $xvfb; rm -rf "$work"' EXIT
   until [ -s "$work/display" ]; do sleep 0.1; done
