@@ -17,6 +17,7 @@ constexpr char kQuotedPlaceholder[] = "\"%1\"";
 // away only an association it made.
 constexpr char kCreatedByTovik[] = "TovikSetupCreated";
 constexpr char kCompileFolderKey[] = "Folder\\shell\\compile_java";
+constexpr RegistryRoot kClassesRoot = RegistryRoot::kClassesRoot;
 
 std::string LaunchCommand(const std::string& windows_directory, const std::string& option) {
   const std::string options = option.empty() ? "" : option + " ";
@@ -57,6 +58,29 @@ void RegisterCompileFolderCommand() {
   if (registry->OpenKey("\\Folder\\shell\\compile_java\\command")) {
     registry->WriteDefault(std::string("tovikc.exe -p -v ") + kQuotedPlaceholder);
   }
+}
+
+// Takes setup's commands out of a file type that was there before setup:
+// the launch commands, the open command while it is still setup's, and the
+// default command while it names one of setup's.
+bool RemoveOurCommands(Registry& registry, const std::string& file_type,
+                       const std::string& windows_directory) {
+  bool removed = true;
+  StringList ours;
+  for (const auto& verb : InstalledVerbs({true, true, true})) {
+    ours.push_back(SpacesToUnderscores(verb.DisplayName));
+    removed = registry.DeleteKey(kClassesRoot, file_type + "\\shell\\" + ours.back()) && removed;
+  }
+  const std::string open = file_type + "\\shell\\open";
+  if (const auto command = registry.OpenKey(kClassesRoot, open + "\\command", false);
+      command && command->ReadString("") == LaunchCommand(windows_directory, "")) {
+    removed = registry.DeleteKey(kClassesRoot, open) && removed;
+  }
+  if (const auto shell = registry.OpenKey(kClassesRoot, file_type + "\\shell", false);
+      shell && std::find(ours.begin(), ours.end(), shell->ReadString("")) != ours.end()) {
+    removed = shell->WriteString("", "") && removed;
+  }
+  return removed;
 }
 
 }  // namespace
@@ -119,33 +143,23 @@ bool RegisterExplorerCommands(const std::string& windows_directory,
 
 bool UnregisterExplorerCommands(const std::string& windows_directory) {
   Registry& registry = CurrentRegistry();
-  constexpr RegistryRoot kRoot = RegistryRoot::kClassesRoot;
-  bool removed = registry.DeleteKey(kRoot, kCompileFolderKey);
+  bool removed = registry.DeleteKey(kClassesRoot, kCompileFolderKey);
   std::string file_type;
   bool created = false;
-  if (const auto class_key = registry.OpenKey(kRoot, ".class", false)) {
+  if (const auto class_key = registry.OpenKey(kClassesRoot, ".class", false)) {
     file_type = class_key->ReadString("");
     created = class_key->ValueExists(kCreatedByTovik);
   }
-  if (file_type.empty()) return removed;
+  // The file type setup made goes whole, and ".class" with it while it still
+  // names that type; a program that has taken ".class" over since keeps it.
   if (created) {
-    return registry.DeleteKey(kRoot, file_type) && registry.DeleteKey(kRoot, ".class") && removed;
+    removed = registry.DeleteKey(kClassesRoot, kDefaultFileTypeName) && removed;
+    if (file_type == kDefaultFileTypeName) {
+      return registry.DeleteKey(kClassesRoot, ".class") && removed;
+    }
   }
-  StringList ours;
-  for (const auto& verb : InstalledVerbs({true, true, true})) {
-    ours.push_back(SpacesToUnderscores(verb.DisplayName));
-    removed = registry.DeleteKey(kRoot, file_type + "\\shell\\" + ours.back()) && removed;
-  }
-  const std::string open = file_type + "\\shell\\open";
-  if (const auto command = registry.OpenKey(kRoot, open + "\\command", false);
-      command && command->ReadString("") == LaunchCommand(windows_directory, "")) {
-    removed = registry.DeleteKey(kRoot, open) && removed;
-  }
-  if (const auto shell = registry.OpenKey(kRoot, file_type + "\\shell", false);
-      shell && std::find(ours.begin(), ours.end(), shell->ReadString("")) != ours.end()) {
-    removed = shell->WriteString("", "") && removed;
-  }
-  return removed;
+  if (file_type.empty()) return removed;
+  return RemoveOurCommands(registry, file_type, windows_directory) && removed;
 }
 
 }  // namespace tovik

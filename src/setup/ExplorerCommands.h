@@ -47,9 +47,10 @@ bool RegisterExplorerCommands(const std::string& windows_directory,
 
 // Takes back what RegisterExplorerCommands wrote: the launch commands, the
 // open command when it is still the one setup wrote, the default command
-// when it names one of ours, and the folder command. The ".class" file type
-// goes too when setup made it; one that was there before stays. False when
-// a key could not be deleted.
+// when it names one of ours, and the folder command. The file type goes too
+// when setup made it, and ".class" with it unless another program has
+// associated it since; an association that was there before setup stays.
+// False when a key could not be deleted.
 bool UnregisterExplorerCommands(const std::string& windows_directory);
 
 }  // namespace tovik

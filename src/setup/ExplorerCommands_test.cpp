@@ -130,6 +130,20 @@ TEST_F(ExplorerCommandsTest, UnregisteringLeavesAnAssociationThatWasThereBefore)
   EXPECT_EQ(Default("Folder\\shell\\compile_java"), std::nullopt);
 }
 
+// A program that associates ".class" after setup keeps its association.
+TEST_F(ExplorerCommandsTest, UnregisteringLeavesAnAssociationMadeAfterSetup) {
+  ASSERT_TRUE(RegisterExplorerCommands(kWindowsDirectory, {.HasJava2 = true}));
+  registry_.SetValue(RegistryRoot::kClassesRoot, ".class", "", "OtherApp.Class");
+  registry_.SetValue(RegistryRoot::kClassesRoot, "OtherApp.Class\\shell\\open\\command", "",
+                     "other.exe %1");
+  ASSERT_TRUE(UnregisterExplorerCommands(kWindowsDirectory));
+
+  EXPECT_EQ(Default(".class"), "OtherApp.Class");
+  EXPECT_EQ(Default("OtherApp.Class\\shell\\open\\command"), "other.exe %1");
+  EXPECT_EQ(Default("java_class_file"), std::nullopt);
+  EXPECT_EQ(Default("Folder\\shell\\compile_java"), std::nullopt);
+}
+
 // A registry in which ".class" can neither be opened nor created.
 class NoClassKeyRegistry : public FakeRegistry {
  public:
