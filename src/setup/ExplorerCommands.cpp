@@ -38,26 +38,27 @@ std::string ClaimClassFileType() {
   return file_type;
 }
 
-void DescribeFileType(const std::string& file_type) {
+// Each step below is false when a key could not be had or written; the
+// steps after it still run.
+
+bool DescribeFileType(const std::string& file_type) {
   auto registry = NewClassesRootRegistry();
-  if (registry->OpenKey(file_type) && registry->ReadDefault().empty()) {
-    registry->WriteDefault(kFileTypeDescription);
-  }
+  if (!registry->OpenKey(file_type)) return false;
+  return !registry->ReadDefault().empty() || registry->WriteDefault(kFileTypeDescription);
 }
 
-// Writes value as the default of the key at path, when the key can be had.
-void WriteKeyDefault(const std::string& path, const std::string& value) {
+// Writes value as the default of the key at path.
+bool WriteKeyDefault(const std::string& path, const std::string& value) {
   auto registry = NewClassesRootRegistry();
-  if (registry->OpenKey(path)) registry->WriteDefault(value);
+  return registry->OpenKey(path) && registry->WriteDefault(value);
 }
 
-void RegisterCompileFolderCommand() {
+bool RegisterCompileFolderCommand() {
   auto registry = NewClassesRootRegistry();
-  if (!registry->OpenKey(kCompileFolderKey)) return;
-  registry->WriteDefault(kCompileFolderName);
-  if (registry->OpenKey("\\Folder\\shell\\compile_java\\command")) {
-    registry->WriteDefault(std::string("tovikc.exe -p -v ") + kQuotedPlaceholder);
-  }
+  if (!registry->OpenKey(kCompileFolderKey)) return false;
+  const bool named = registry->WriteDefault(kCompileFolderName);
+  return registry->OpenKey("\\Folder\\shell\\compile_java\\command") &&
+         registry->WriteDefault(std::string("tovikc.exe -p -v ") + kQuotedPlaceholder) && named;
 }
 
 // Takes setup's commands out of a file type that was there before setup:
@@ -96,7 +97,9 @@ bool TClassesRootRegistry::OpenKey(const std::string& path) {
 
 std::string TClassesRootRegistry::ReadDefault() const { return key_->ReadString(""); }
 
-void TClassesRootRegistry::WriteDefault(const std::string& value) { key_->WriteString("", value); }
+bool TClassesRootRegistry::WriteDefault(const std::string& value) {
+  return key_->WriteString("", value);
+}
 
 bool TClassesRootRegistry::ValueExists(const std::string& name) const {
   return key_->ValueExists(name);
@@ -115,10 +118,8 @@ bool RegisterVerb(TClassesRootRegistry& registry, const std::string& file_type,
   if (!registry.OpenKey(file_type + "\\shell\\" + SpacesToUnderscores(display_name))) {
     return false;
   }
-  registry.WriteDefault(display_name);
-  if (!registry.OpenKey("command")) return false;
-  registry.WriteDefault(command);
-  return true;
+  const bool named = registry.WriteDefault(display_name);
+  return registry.OpenKey("command") && registry.WriteDefault(command) && named;
 }
 
 bool RegisterExplorerCommands(const std::string& windows_directory,
@@ -128,17 +129,24 @@ bool RegisterExplorerCommands(const std::string& windows_directory,
     ShowMessageBox(kSetupErrorCaption, kClassKeyFailure);
     return false;
   }
-  DescribeFileType(file_type);
+  bool registered = DescribeFileType(file_type);
   const auto verbs = InstalledVerbs(runtimes);
   for (const auto& verb : verbs) {
-    RegisterVerb(*NewClassesRootRegistry(), file_type,
-                 LaunchCommand(windows_directory, verb.LauncherOption), verb.DisplayName);
+    registered =
+        RegisterVerb(*NewClassesRootRegistry(), file_type,
+                     LaunchCommand(windows_directory, verb.LauncherOption), verb.DisplayName) &&
+        registered;
   }
-  WriteKeyDefault(file_type + "\\shell",
-                  verbs.empty() ? std::string() : SpacesToUnderscores(verbs.front().DisplayName));
-  WriteKeyDefault(file_type + "\\shell\\open\\command", LaunchCommand(windows_directory, ""));
-  RegisterCompileFolderCommand();
-  return true;
+  registered = WriteKeyDefault(file_type + "\\shell",
+                               verbs.empty() ? std::string()
+                                             : SpacesToUnderscores(verbs.front().DisplayName)) &&
+               registered;
+  registered =
+      WriteKeyDefault(file_type + "\\shell\\open\\command", LaunchCommand(windows_directory, "")) &&
+      registered;
+  registered = RegisterCompileFolderCommand() && registered;
+  if (!registered) ShowMessageBox(kSetupErrorCaption, kRegisterFailure);
+  return registered;
 }
 
 bool UnregisterExplorerCommands(const std::string& windows_directory) {

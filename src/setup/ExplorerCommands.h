@@ -22,7 +22,8 @@ class TClassesRootRegistry {
   bool OpenKey(const std::string& path);
   // The open key's default value; empty when it has none.
   std::string ReadDefault() const;
-  void WriteDefault(const std::string& value);
+  // False when the value could not be written.
+  bool WriteDefault(const std::string& value);
   bool ValueExists(const std::string& name) const;
   void WriteValue(const std::string& name, const std::string& value);
 
@@ -41,7 +42,9 @@ bool RegisterVerb(TClassesRootRegistry& registry, const std::string& file_type,
 
 // Registers every command, with tovikw in windows_directory. False, having
 // written nothing and said so, when ".class" can neither be opened nor
-// created: the commands would otherwise land directly below the root.
+// created: the commands would otherwise land directly below the root. False
+// too, having written all it could and said so, when another key could not
+// be had or written.
 bool RegisterExplorerCommands(const std::string& windows_directory,
                               const TInstalledRuntimes& runtimes);
 

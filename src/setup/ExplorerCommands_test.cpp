@@ -144,18 +144,23 @@ TEST_F(ExplorerCommandsTest, UnregisteringLeavesAnAssociationMadeAfterSetup) {
   EXPECT_EQ(Default("Folder\\shell\\compile_java"), std::nullopt);
 }
 
-// A registry in which ".class" can neither be opened nor created.
-class NoClassKeyRegistry : public FakeRegistry {
+// A registry in which one key can neither be opened nor created.
+class RefusingRegistry : public FakeRegistry {
  public:
+  explicit RefusingRegistry(std::string refused) : refused_(std::move(refused)) {}
+
   std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, const std::string& path,
                                        bool create) override {
-    if (path == ".class") return nullptr;
+    if ((path.starts_with('\\') ? path.substr(1) : path) == refused_) return nullptr;
     return FakeRegistry::OpenKey(root, path, create);
   }
+
+ private:
+  std::string refused_;
 };
 
 TEST(ExplorerCommandsWithoutClassKeyTest, RegistersNothingAndSaysSo) {
-  NoClassKeyRegistry registry;
+  RefusingRegistry registry(".class");
   SetRegistryForTesting(&registry);
   FakeDialogs dialogs;
   EXPECT_FALSE(RegisterExplorerCommands(kWindowsDirectory, {true, true, true}));
@@ -166,6 +171,27 @@ TEST(ExplorerCommandsWithoutClassKeyTest, RegistersNothingAndSaysSo) {
   for (const char* path :
        {"shell", "\\shell\\open\\command", "java_class_file", "Folder\\shell\\compile_java"}) {
     EXPECT_EQ(DefaultValue(registry, path), std::nullopt) << path;
+  }
+}
+
+// Any other key that cannot be had is passed over, the later steps still
+// run, and setup says that the registration is incomplete.
+TEST(ExplorerCommandsWithARefusedKeyTest, WritesTheOthersAndSaysSo) {
+  for (const char* refused :
+       {"java_class_file", "java_class_file\\shell\\launch_with_Java_2_VM\\command",
+        "java_class_file\\shell", "java_class_file\\shell\\open\\command",
+        "Folder\\shell\\compile_java\\command"}) {
+    SCOPED_TRACE(refused);
+    RefusingRegistry registry(refused);
+    SetRegistryForTesting(&registry);
+    FakeDialogs dialogs;
+    EXPECT_FALSE(RegisterExplorerCommands(kWindowsDirectory, {.HasJava2 = true}));
+    SetRegistryForTesting(nullptr);
+    EXPECT_EQ(dialogs.Shown, StringList{"Tovik setup error: Some of the Explorer commands could "
+                                        "not be registered under HKEY_CLASSES_ROOT."});
+    EXPECT_EQ(DefaultValue(registry, "Folder\\shell\\compile_java"), "Recompile Java Source");
+    EXPECT_EQ(DefaultValue(registry, "java_class_file\\shell\\launch_with_Java_2_VM"),
+              "launch with Java 2 VM");
   }
 }
 

@@ -51,6 +51,8 @@ inline constexpr char kFileTypeDescription[] = "java class";
 inline constexpr char kClassKeyFailure[] =
     "The registry key HKEY_CLASSES_ROOT\\.class can neither be opened nor created, so no "
     "Explorer commands were registered.";
+inline constexpr char kRegisterFailure[] =
+    "Some of the Explorer commands could not be registered under HKEY_CLASSES_ROOT.";
 
 // With no display and no terminal nobody can answer, and setup says which
 // answer it took.
