@@ -8,6 +8,10 @@
 #                      accepts; the launcher sees from its first bytes that it
 #                      is no class (TOVIK_BOMBS_LARGEST=1 only, since it takes
 #                      a while to write)
+#   magic.jar          magic.class, as largest.class but beginning with a
+#                      class file's magic number, so the launcher inflates it
+#                      whole before the class reader refuses it
+#                      (TOVIK_BOMBS_LARGEST=1 only)
 #
 # TOVIK_BENCH_BUILD_DIR  build directory (default: build-bench in the repo)
 set -euo pipefail
@@ -22,7 +26,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 bombs=(manifest bomb understated)
-[ "${TOVIK_BOMBS_LARGEST:-0}" = 1 ] && bombs+=(largest)
+[ "${TOVIK_BOMBS_LARGEST:-0}" = 1 ] && bombs+=(largest magic)
 
 python3 - "$work" "${bombs[@]}" <<'PY'
 import struct, sys, zlib
@@ -32,17 +36,19 @@ work, wanted = sys.argv[1], sys.argv[2:]
 
 # A flush that resets the deflater makes every MiB of zeros compress to the
 # same bytes, so one such piece, repeated, and a last empty block make the
-# raw deflate data of any number of MiB of zeros.
-def zeros(mebibytes, tail=0):
+# raw deflate data of any number of MiB of zeros. The first MiB may begin
+# with other bytes.
+def zeros(mebibytes, tail=0, head=b""):
     deflater = zlib.compressobj(9, zlib.DEFLATED, -15)
-    deflater.compress(bytes(MiB))
-    deflater.flush(zlib.Z_FULL_FLUSH)
+    first_mib = head + bytes(MiB - len(head))
+    first = deflater.compress(first_mib) + deflater.flush(zlib.Z_FULL_FLUSH)
     piece = deflater.compress(bytes(MiB)) + deflater.flush(zlib.Z_FULL_FLUSH)
     tail_data = deflater.compress(bytes(tail)) + deflater.flush(zlib.Z_FINISH)
-    crc = 0
-    for _ in range(mebibytes):
+    crc = zlib.crc32(first_mib)
+    for _ in range(mebibytes - 1):
         crc = zlib.crc32(bytes(MiB), crc)
-    return piece * mebibytes + tail_data, zlib.crc32(bytes(tail), crc), mebibytes * MiB + tail
+    return (first + piece * (mebibytes - 1) + tail_data, zlib.crc32(bytes(tail), crc),
+            mebibytes * MiB + tail)
 
 # One deflated entry whose sizes and offset stand in zip64 extra fields.
 def archive(path, name, data, crc, stated):
@@ -62,7 +68,12 @@ four_gib = zeros(4096)
 for bomb in wanted:
     # The launcher reads the manifest, then the class named like the archive.
     name = "META-INF/MANIFEST.MF" if bomb == "manifest" else f"{bomb}.class"
-    data, crc, size = zeros(2047, MiB - 1) if bomb == "largest" else four_gib
+    if bomb == "largest":
+        data, crc, size = zeros(2047, MiB - 1)
+    elif bomb == "magic":
+        data, crc, size = zeros(2047, MiB - 1, b"\xca\xfe\xba\xbe")
+    else:
+        data, crc, size = four_gib
     stated = 1024 if bomb == "understated" else size
     archive(f"{bomb}.jar", name, data, crc, stated)
 PY
@@ -72,8 +83,12 @@ for bomb in "${bombs[@]}"; do
   status=0
   (cd "$work" && /usr/bin/time -v "$build/bin/tovik" -q "$bomb.jar" >"$work/out" 2>"$work/time") ||
     status=$?
-  printf '%s (%s bytes): exit %s, %s s, %s KB peak\n' "$bomb.jar" "$(stat -c %s "$jar")" \
-    "$status" "$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time")" \
+  # CPU time as well as wall time: other work on the machine lengthens only
+  # the second.
+  cpu=$(awk -F': ' '/User time|System time/ { sum += $2 } END { printf "%.2f", sum }' "$work/time")
+  printf '%s (%s bytes): exit %s, %s wall, %s s CPU, %s KB peak\n' "$bomb.jar" \
+    "$(stat -c %s "$jar")" "$status" \
+    "$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time")" "$cpu" \
     "$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time")"
   sed 's/^/    /' "$work/out"
 done
