@@ -153,6 +153,20 @@ TEST_F(JdkCompileTest, OutputDirectoryHoldsAndIsSearchedForTheClassFilesByPackag
   EXPECT_EQ(Body(result), Texts{kUpToDate});
 }
 
+TEST_F(JdkCompileTest, AClassBesideThePublicOneIsFoundInTheOutputDirectory) {
+  ws_.Write("src/p/I.java",
+            "package p;\npublic class I {}\nclass Extra { static int two() { return 2; } }\n");
+  ws_.Write("src/p/K.java", "package p;\nclass K { int x = Extra.two(); }\n");
+  ProcessResult result = Tovikc({"-d", "out", "src"});
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(Body(result), Texts{"Compiling 2 file(s)"});
+
+  fs::last_write_time(ws_.Path("src/p/K.java"), Age("out/p/K.class") + std::chrono::seconds(1));
+  result = Tovikc({"-d", "out", "src"});
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(Body(result), Texts{"Compiling 1 file(s)"});
+}
+
 TEST_F(JdkCompileTest, CompileErrorsAreTheCompilersAndFailTheRun) {
   ws_.Write("src/Broken.java", "public class Broken { int x = ; }\n");
   const ProcessResult result = Tovikc({"src/Broken"});
@@ -232,11 +246,12 @@ TEST_F(StandInCompileTest,
                                       EngineEnv("2"));
   EXPECT_EQ(result.exit_code, 2) << result.err;
   EXPECT_EQ(Body(result), Concat({{"Compiling 2 file(s)"}, EngineBody(14)}));
-  EXPECT_EQ(EngineVector(),
-            (Texts{Program(), "-O", "-d", ws_.Path("out") + "/", "-G", "-Xdepend", "-encoding",
-                   "Latin1", "--release=8", "-classpath",
-                   ws_.Path("src") + ":" + ws_.Path() + ":" + ws_.Path("lib"), "+E", "+Pall",
-                   ws_.Path("src/A.java"), ws_.Path("src/B.java"), "(end)"}));
+  EXPECT_EQ(
+      EngineVector(),
+      (Texts{Program(), "-O", "-d", ws_.Path("out") + "/", "-G", "-Xdepend", "-encoding", "Latin1",
+             "--release=8", "-classpath",
+             ws_.Path("src") + ":" + ws_.Path("out") + ":" + ws_.Path() + ":" + ws_.Path("lib"),
+             "+E", "+Pall", ws_.Path("src/A.java"), ws_.Path("src/B.java"), "(end)"}));
   EXPECT_FALSE(fs::exists(vm_record_));
 }
 

@@ -62,6 +62,9 @@ int CompileMain(const StringList& command_line, TJavaHost& java, JikesMainFuncti
     WriteLine(kNothingOutOfDate);
     return status(0);
   }
+  // The classes compiled before are there, not beside their sources: a
+  // class that a source declares beside its public one is found nowhere else.
+  if (!arguments.OutputDirectory.empty()) java.AddClassPath(arguments.OutputDirectory);
   CheckQueuedSources(java, queue);
   if (queue.empty()) {
     WriteLine(kNothingToCompile);
