@@ -66,7 +66,8 @@ void TSourceSelection::ExpandArgument(std::string argument) {
   // A hidden file is left out without a word, as in a walk; a name that
   // finds nothing at all is the user's mistake.
   if (!FileExists(full)) {
-    ForceExtension(argument, kSourceExt);
+    // A name that ends in a delimiter meant a directory, and is named as typed.
+    if (!HasTrailingDelimiter(argument)) ForceExtension(argument, kSourceExt);
     missing_.push_back(argument);
     WriteLine(FileNotFound(argument));
   }

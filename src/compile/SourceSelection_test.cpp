@@ -118,11 +118,13 @@ TEST_F(SourceSelectionTest, ANameThatFindsNothingIsMissingAsTyped) {
   const std::string cwd = GetCurrentDir();
   ASSERT_TRUE(SetCurrentDir(dir_.string()));
   TSourceSelection selection(false, "");
-  for (const char* argument : {"Here", "Gone", "Gone.", "sub/Gone.java", ".Hidden.java"}) {
+  for (const char* argument :
+       {"Here", "Gone", "Gone.", "sub/Gone.java", ".Hidden.java", "gone_dir/"}) {
     selection.ExpandArgument(argument);
   }
   SetCurrentDir(cwd);
-  EXPECT_EQ(selection.Missing(), (StringList{"Gone.java", "Gone.java", "sub/Gone.java"}));
+  EXPECT_EQ(selection.Missing(),
+            (StringList{"Gone.java", "Gone.java", "sub/Gone.java", "gone_dir/"}));
   EXPECT_EQ(selection.Examined(), StringList{Full("Here.java")});
 }
 
