@@ -199,6 +199,25 @@ TEST_F(LauncherArchiveTest, ArchiveWithNeitherFailsWithTwoLines) {
   EXPECT_EQ(result.out, "Cannot find any class named other\nin archive file: dist/other.jar\n");
 }
 
+TEST_F(LauncherArchiveTest, AClassLargerThanTheFirstPieceReadRunsToo) {
+  // Constants of some 200 KiB put the methods far beyond the first 64 KiB
+  // the launcher inflates.
+  std::string fields;
+  for (int i = 0; i < 2000; ++i) {
+    fields += "static final String S" + std::to_string(i) + " = \"" + std::string(90, 'a') +
+              std::to_string(i) + "\";\n";
+  }
+  ws_.Write("big/Big.java", "public class Big {\n" + fields +
+                                "public static void main(String[] a) {"
+                                " System.out.println(\"big\"); } }");
+  ws_.Compile({"big/Big.java"}, "big");
+  ASSERT_GT(fs::file_size(ws_.Path("big/Big.class")), 128u * 1024);
+  ws_.Jar("Big.jar", "big", {"Big.class"});
+  const ProcessResult result = Tovik({"-q", "Big.jar"});
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "big\n");
+}
+
 TEST_F(LauncherArchiveTest, UpperCaseExtensionIsAClassName) {
   ws_.Jar("APP.JAR", "build", {"com/acme/App.class"}, "com.acme.App");
   const ProcessResult result = Tovik({"APP.JAR"});

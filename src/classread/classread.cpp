@@ -21,7 +21,7 @@ std::size_t ListPosition(std::size_t index, std::size_t count) {
   return index - 1;
 }
 
-using ClassFileReader = ByteCursor<EFileFormatException>;
+using ClassFileReader = ByteCursor<EPrematureEnd>;
 
 // A cursor over the next count bytes of the stream, or over as many as came.
 template <std::size_t N>

@@ -26,6 +26,11 @@ class EBadMagicNumber : public EFileFormatException {
   using EFileFormatException::EFileFormatException;
 };
 
+// The class file ended before the reader was done with it.
+class EPrematureEnd : public EFileFormatException {
+  using EFileFormatException::EFileFormatException;
+};
+
 // Big-endian reads that raise EFileFormatException "premature end of file
 // reached" when the stream delivers fewer bytes than asked.
 std::uint8_t ReadU1(Stream& stream);
@@ -150,7 +155,7 @@ class TClassFile {
   std::string MethodDescriptor(std::size_t index) const;
 
  private:
-  void Parse(ByteCursor<EFileFormatException>& in);
+  void Parse(ByteCursor<EPrematureEnd>& in);
   bool FindMain() const;
 
   TConstantPool pool_;

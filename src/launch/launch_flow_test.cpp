@@ -228,6 +228,42 @@ TEST_F(LaunchFlowTest, AnArchiveEntryThatIsNoClassIsRefusedNamingTheArchiveAndEn
   }
 }
 
+TEST_F(LaunchFlowTest, AClassEntryIsReadAsFarAsItTakesThenCheckedToItsEnd) {
+  const auto app = MinimalClassFile("App", true);
+  const std::string class_bytes(app.begin(), app.end());
+  // A class file's magic number followed by 64 MiB of zeros, its CRC-32
+  // wrong: the class fails in the first piece, long before the end where
+  // the CRC-32 would be checked.
+  ZipBuilder::Entry bomb =
+      ZipBuilder::MakeEntry("App.class", class_bytes.substr(0, 4) + std::string(64 << 20, '\0'),
+                            ZipBuilder::Method::kDeflated);
+  bomb.crc ^= 1;
+  // A whole class with bytes after it: its CRC-32 is still checked.
+  ZipBuilder::Entry damaged =
+      ZipBuilder::MakeEntry("App.class", class_bytes + "trailing", ZipBuilder::Method::kDeflated);
+  damaged.crc ^= 1;
+  const struct {
+    const char* what;
+    ZipBuilder::Entry entry;
+    const char* message_start;
+  } cases[] = {
+      {"no class after the magic number", bomb, "List index out of bounds"},
+      {"a class, then a wrong CRC-32", damaged, "app.jar: entry App.class: CRC-32 of the data is"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(
+        Path("app.jar"),
+        ZipBuilder().Add("META-INF/MANIFEST.MF", "Main-Class: App\r\n").Add(c.entry).Build());
+    try {
+      LaunchWith({"-q", "app.jar"});
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+      EXPECT_TRUE(error.Message().starts_with(c.message_start)) << error.Message();
+    }
+  }
+}
+
 TEST_F(LaunchFlowTest, ASourceFileGoesToTheClassLoaderWithItsRoot) {
   fs::create_directories(Path("src/com/acme"));
   WriteBytes(Path("src/com/acme/App.java"), {'p', 'a', 'c', 'k', 'a', 'g', 'e', ' ', 'c', 'o', 'm',

@@ -1,6 +1,7 @@
 #include "launch/target.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "launch/TovikGlobals.h"
 #include "platform/file_system.h"
@@ -17,23 +18,49 @@ std::unique_ptr<TClassFile> ReadClass(Stream& stream) {
   return std::make_unique<TClassFile>(stream);
 }
 
-// The class of an archive entry. Its first bytes are looked at before the
-// whole entry is inflated, so that an entry that is no class file is
-// refused at once, however large it says it is.
+// Reads the stream to its end, keeping nothing.
+void ReadThrough(Stream& stream) {
+  std::vector<std::uint8_t> chunk(64 * 1024);
+  while (stream.Read(chunk.data(), chunk.size()) > 0) {
+  }
+}
+
+// The class of an archive entry. Its first bytes are looked at before
+// anything else, so that an entry that is no class file is refused at once;
+// then it is inflated in doubling pieces, parsed after each, so that an
+// entry that fails as a class early is refused early, however large it says
+// it is. What follows the class is read through, unkept, for the checks of
+// the entry's length and CRC-32.
 std::unique_ptr<TClassFile> ReadClassEntry(TZipFile& zip, std::size_t index,
                                            const std::string& archive_path) {
   static constexpr unsigned char kMagic[] = {0xCA, 0xFE, 0xBA, 0xBE};
   unsigned char magic[4] = {};
-  const auto entry = zip.OpenEntry(index);
+  const auto start = zip.OpenEntry(index);
   std::size_t got = 0;
   for (std::size_t read = 1; got < sizeof magic && read > 0; got += read) {
-    read = entry->Read(magic + got, sizeof magic - got);
+    read = start->Read(magic + got, sizeof magic - got);
   }
   if (got < sizeof magic || !std::equal(magic, magic + 4, kMagic)) {
     throw EBadMagicNumber(archive_path + ": entry " + std::string(zip.Name(index)) +
                           ": Bad magic number.");
   }
-  return ReadClass(*zip.ExtractEntry(index));
+  const auto entry = zip.OpenEntry(index);
+  MemoryStream bytes;
+  std::int64_t left = entry->Size();
+  for (std::int64_t piece = 64 * 1024;; piece *= 2) {
+    const std::int64_t taken = std::min(piece, left);
+    bytes.SetPosition(bytes.Size());
+    if (taken > 0) bytes.CopyFrom(*entry, taken);
+    left -= taken;
+    bytes.SetPosition(0);
+    try {
+      auto parsed = ReadClass(bytes);
+      ReadThrough(*entry);
+      return parsed;
+    } catch (const EPrematureEnd&) {
+      if (left == 0) throw;
+    }
+  }
 }
 
 std::unique_ptr<TClassFile> ManifestClass(TZipFile& zip, const std::string& archive_path,
