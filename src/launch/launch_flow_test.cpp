@@ -242,6 +242,10 @@ TEST_F(LaunchFlowTest, AClassEntryIsReadAsFarAsItTakesThenCheckedToItsEnd) {
   ZipBuilder::Entry damaged =
       ZipBuilder::MakeEntry("App.class", class_bytes + "trailing", ZipBuilder::Method::kDeflated);
   damaged.crc ^= 1;
+  // A class that says it is larger than any a VM accepts.
+  ZipBuilder::Entry oversized =
+      ZipBuilder::MakeEntry("App.class", class_bytes, ZipBuilder::Method::kDeflated);
+  oversized.uncompressed_size = 0xFFFFFFFE;
   const struct {
     const char* what;
     ZipBuilder::Entry entry;
@@ -249,6 +253,8 @@ TEST_F(LaunchFlowTest, AClassEntryIsReadAsFarAsItTakesThenCheckedToItsEnd) {
   } cases[] = {
       {"no class after the magic number", bomb, "List index out of bounds"},
       {"a class, then a wrong CRC-32", damaged, "app.jar: entry App.class: CRC-32 of the data is"},
+      {"a class of 4 GiB", oversized,
+       "app.jar: entry App.class: 4294967294 bytes, larger than any class a Java VM accepts"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

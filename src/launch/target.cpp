@@ -44,7 +44,7 @@ std::unique_ptr<TClassFile> ReadClassEntry(TZipFile& zip, std::size_t index,
     throw EBadMagicNumber(archive_path + ": entry " + std::string(zip.Name(index)) +
                           ": Bad magic number.");
   }
-  const auto entry = zip.OpenEntry(index);
+  const auto entry = zip.OpenClassSizedEntry(index);
   MemoryStream bytes;
   std::int64_t left = entry->Size();
   for (std::int64_t piece = 64 * 1024;; piece *= 2) {

@@ -268,17 +268,19 @@ std::unique_ptr<Stream> TZipFile::OpenEntry(const TZipEntry& entry) {
       entry.LocalHeaderOffset + kLocalHeaderSize + name_length + extra_length, Context(entry));
 }
 
-std::unique_ptr<MemoryStream> TZipFile::ExtractEntry(std::size_t index) {
+std::unique_ptr<Stream> TZipFile::OpenClassSizedEntry(std::size_t index) {
   const TZipEntry entry = Entry(index);
   if (entry.UncompressedSize > kLargestClassSize) {
     throw EZipException(Context(entry) + std::to_string(entry.UncompressedSize) +
                         " bytes, larger than any class a Java VM accepts");
   }
-  const std::unique_ptr<Stream> in = OpenEntry(entry);
+  return OpenEntry(entry);
+}
+
+std::unique_ptr<MemoryStream> TZipFile::ExtractEntry(std::size_t index) {
+  const std::unique_ptr<Stream> in = OpenClassSizedEntry(index);
   auto result = std::make_unique<MemoryStream>();
-  if (entry.UncompressedSize != 0) {
-    result->CopyFrom(*in, static_cast<std::int64_t>(entry.UncompressedSize));
-  }
+  if (const std::int64_t size = in->Size(); size != 0) result->CopyFrom(*in, size);
   result->SetPosition(0);
   return result;
 }

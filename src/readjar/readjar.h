@@ -74,6 +74,10 @@ class TZipFile {
   // for a bad local header, a method or an encryption the reader lacks, and
   // EReadError when the archive is shorter than the entry.
   std::unique_ptr<Stream> OpenEntry(std::size_t index);
+  // OpenEntry of an entry that may be a class: one larger than
+  // kLargestClassSize is refused, naming the archive and the entry, before
+  // anything is read.
+  std::unique_ptr<Stream> OpenClassSizedEntry(std::size_t index);
   // The entry's bytes in memory, positioned at 0. An entry larger than
   // kLargestClassSize is refused before anything is read. Raises
   // EZipException, EDecompressionError or EReadError, each naming the
