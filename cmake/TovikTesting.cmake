@@ -13,11 +13,6 @@ set(TOVIK_WINE_ENVIRONMENT
     "WINEDEBUG=-all" "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
     "TOVIK_BUILD_DIR=Z:${CMAKE_BINARY_DIR}")
 
-# Tests that need a process each (a VM, once created, stays for the
-# process): under Wine they are run one by one, the rest of their program in
-# one process.
-set(TOVIK_WINE_OWN_PROCESS_runtime_test "JavaRuntimeTest.*")
-
 # tovik_add_test(NAME SOURCES file... LIBS lib...)
 # One GoogleTest executable. The native build registers each of its tests
 # with CTest; the cross build registers the whole program, run under Wine
@@ -34,18 +29,8 @@ function(tovik_add_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "TOVIK_BUILD_DIR=${CMAKE_BINARY_DIR}")
   elseif(CMAKE_CROSSCOMPILING_EMULATOR)
-    set(own_process ${TOVIK_WINE_OWN_PROCESS_${name}})
-    set(left_out ${TOVIK_WINE_PENDING_${name}} ${own_process})
-    list(JOIN left_out ":" left_out)
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_filter=-${left_out})
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES LABELS wine-unit
                          ENVIRONMENT "${TOVIK_WINE_ENVIRONMENT}")
-    if(own_process)
-      # Listed when CTest runs, under the Wine prefix of CTest's environment
-      # (scripts/windows-check sets it to the one the other tests use).
-      gtest_discover_tests(${name} TEST_FILTER ${own_process} DISCOVERY_MODE PRE_TEST
-                           DISCOVERY_TIMEOUT 60 PROPERTIES LABELS wine-unit
-                           ENVIRONMENT "TOVIK_BUILD_DIR=Z:${CMAKE_BINARY_DIR}")
-    endif()
   endif()
 endfunction()

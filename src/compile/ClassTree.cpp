@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <deque>
 
+#include "jni/JUtils.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/stream.h"
 #include "runtime/ClassPath.h"
-#include "runtime/JUtils.h"
 
 namespace tovik {
 

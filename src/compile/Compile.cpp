@@ -1,10 +1,10 @@
 #include "compile/Compile.h"
 
+#include "common/exit.h"
 #include "compile/CompileOptions.h"
 #include "compile/CompileSources.h"
 #include "compile/CompileTexts.h"
 #include "compile/SourceSelection.h"
-#include "launch/TovikGlobals.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -32,17 +32,18 @@ void PrintUsage() {
   Write(last);
 }
 
-int CompileMain(const StringList& command_line, TJavaHost& java, JikesMainFunction (*load_engine)(),
-                JavacCompileFunction javac) {
+TExitStatus CompileMain(const StringList& command_line, TJavaHost& java,
+                        JikesMainFunction (*load_engine)(), JavacCompileFunction javac) {
   PrintBanner();
   StringList missing_files;
   const StringList expanded = ExpandArgumentFiles(command_line, missing_files);
   for (const auto& name : missing_files) WriteLine(FileNotFound(name));
   CompileArguments arguments = ParseCompileOptions(expanded);
-  SetPauseOnExit(arguments.Pause);
+  SetPauseOnVMExit(arguments.Pause);
+  const auto ended = [&](int code) { return TExitStatus{.code = code, .pause = arguments.Pause}; };
   if (arguments.FileArguments.empty()) {
     PrintUsage();
-    return 1;
+    return ended(1);
   }
   const JikesMainFunction jikes_main = arguments.NoJikes ? nullptr : load_engine();
   TRuntimePreferences preferences = arguments.Runtime;
@@ -51,16 +52,17 @@ int CompileMain(const StringList& command_line, TJavaHost& java, JikesMainFuncti
 
   TSourceSelection selection = SelectSources(arguments);
   // A file argument that names nothing fails the run, after the others.
-  const auto status = [&](int code) {
+  const auto status = [&](TExitStatus compiled) {
     const bool missing = !missing_files.empty() || !selection.Missing().empty();
-    return code == 0 && missing ? 1 : code;
+    if (compiled.code == 0 && missing) compiled.code = 1;
+    return compiled;
   };
   TSortedFileList& queue = selection.Queue();
   if (queue.empty()) {
     // Nothing to do is success; arguments that name no source at all fail.
-    if (!selection.SourcesExamined()) return 1;
+    if (!selection.SourcesExamined()) return ended(1);
     WriteLine(kNothingOutOfDate);
-    return status(0);
+    return status(ended(0));
   }
   // The classes compiled before are there, not beside their sources: a
   // class that a source declares beside its public one is found nowhere else.
@@ -68,17 +70,16 @@ int CompileMain(const StringList& command_line, TJavaHost& java, JikesMainFuncti
   CheckQueuedSources(java, queue);
   if (queue.empty()) {
     WriteLine(kNothingToCompile);
-    return status(0);
+    return status(ended(0));
   }
   return status(CompileSources(
       arguments, queue, [&selection] { return selection.Examined(); },
       TCompilers{.Jikes = jikes_main, .Javac = javac}, java));
 }
 
-int ReportCompileFailure(const Exception& error) {
-  SetPauseOnExit(false);
+TExitStatus ReportCompileFailure(const Exception& error) {
   WriteLine(error.Message());
-  return kFailureExitCode;
+  return {.code = kFailureExitCode};
 }
 
 }  // namespace tovik

@@ -3,6 +3,7 @@
 // the usage text, the order of a run and its exit codes.
 #pragma once
 
+#include "common/exit.h"
 #include "compile/JavaCompiler.h"
 #include "compile/JikesEngine.h"
 #include "platform/exception.h"
@@ -18,14 +19,17 @@ void PrintUsage();
 
 // One run from the command line on the Java runtime, with the engine that
 // load_engine finds (null without one) or else the JDK compiler, whose
-// returning entry javac calls; returns the exit code. A file argument that
-// names nothing makes it 1 once the others are compiled.
-int CompileMain(const StringList& arguments, TJavaHost& java, JikesMainFunction (*load_engine)(),
-                JavacCompileFunction javac = CallJavacCompile);
+// returning entry javac calls; returns how the run ends. A file argument that
+// names nothing makes it 1 once the others are compiled. The pause is the
+// one the arguments ask for, but after a compile that succeeded or that the
+// returning entry made.
+TExitStatus CompileMain(const StringList& arguments, TJavaHost& java,
+                        JikesMainFunction (*load_engine)(),
+                        JavacCompileFunction javac = CallJavacCompile);
 
 // What the compile utility's top level shows for an exception that escaped
-// CompileMain, and the exit code that follows. It does not pause: the
+// CompileMain, and how the run ends then. It does not pause: the
 // message is the whole report.
-int ReportCompileFailure(const Exception& error);
+TExitStatus ReportCompileFailure(const Exception& error);
 
 }  // namespace tovik

@@ -1,7 +1,7 @@
 #include "compile/CompileOptions.h"
 
+#include "common/option_word.h"
 #include "compile/JavacOptions.h"
-#include "launch/TovikGlobals.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/path.h"

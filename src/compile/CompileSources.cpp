@@ -2,12 +2,12 @@
 
 #include <functional>
 
+#include "common/exit.h"
 #include "compile/ClassTree.h"
 #include "compile/CompileTexts.h"
+#include "jni/JUtils.h"
 #include "jni/JavaEnv.h"
-#include "launch/TovikGlobals.h"
 #include "platform/console.h"
-#include "runtime/JUtils.h"
 
 namespace tovik {
 
@@ -100,10 +100,9 @@ class TJdkRoute {
   // (the VM has printed why) failed the compile. The returning entry ends
   // the run as the compiler's own exit from a Java 2 VM did: with its
   // status, without the pause.
-  int Finish(int status) {
+  TExitStatus Finish(int status, bool pause) {
     java_.WaitForVM();
-    if (kind_ == Kind::kCompile || status == 0) SetPauseOnExit(false);
-    return status;
+    return {.code = status, .pause = pause && kind_ != Kind::kCompile && status != 0};
   }
 
  private:
@@ -144,19 +143,20 @@ int CompileRounds(const TSortedFileList& queue, const std::function<StringList()
 
 }  // namespace
 
-int CompileSources(CompileArguments& arguments, const TSortedFileList& queue,
-                   const std::function<StringList()>& tree, const TCompilers& compilers,
-                   TJavaHost& java) {
+TExitStatus CompileSources(CompileArguments& arguments, const TSortedFileList& queue,
+                           const std::function<StringList()>& tree, const TCompilers& compilers,
+                           TJavaHost& java) {
   ReportQueue(queue, arguments.Verbose, java);
   if (compilers.Jikes != nullptr && !arguments.NoJikes) {
-    return CompileRounds(queue, tree, arguments.Verbose, arguments.OutputDirectory,
-                         EngineRound(arguments, compilers.Jikes, java));
+    const int status = CompileRounds(queue, tree, arguments.Verbose, arguments.OutputDirectory,
+                                     EngineRound(arguments, compilers.Jikes, java));
+    return {.code = status, .pause = arguments.Pause};
   }
   TJdkRoute route(arguments, compilers.Javac, java);
   const int status =
       CompileRounds(queue, tree, arguments.Verbose, arguments.OutputDirectory,
                     [&route](const TSortedFileList& sources) { return route.Compile(sources); });
-  return route.Finish(status);
+  return route.Finish(status, arguments.Pause);
 }
 
 }  // namespace tovik

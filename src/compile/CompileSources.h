@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "common/exit.h"
 #include "compile/CompileOptions.h"
 #include "compile/JavaCompiler.h"
 #include "compile/JikesEngine.h"
@@ -34,14 +35,15 @@ struct TCompilers {
 // with the engine when compilers.Jikes is set, else with the JDK compiler.
 // When that succeeds and changed the API of a class (ClassTree.h), the
 // sources of tree that the change concerns are compiled as well, again
-// until a compile changes nothing more or fails. Returns the exit code: the
-// last compile's status. A JDK compiler that ends through System.exit ends
-// the process there, with its status. Raises the runtime's errors, among
-// them EJavaClassNotFound when the VM holds no compiler class.
-// tree lists every source of the tree; it is asked only when a change
-// needs it.
-int CompileSources(CompileArguments& arguments, const TSortedFileList& queue,
-                   const std::function<StringList()>& tree, const TCompilers& compilers,
-                   TJavaHost& java);
+// until a compile changes nothing more or fails. Returns how the run ends:
+// with the last compile's status, and the pause the arguments ask for when
+// the compile failed in the VM or through the engine. A JDK compiler that
+// ends through System.exit ends the process there, with its status. Raises
+// the runtime's errors, among them EJavaClassNotFound when the VM holds no
+// compiler class. tree lists every source of the tree; it is asked only when
+// a change needs it.
+TExitStatus CompileSources(CompileArguments& arguments, const TSortedFileList& queue,
+                           const std::function<StringList()>& tree, const TCompilers& compilers,
+                           TJavaHost& java);
 
 }  // namespace tovik

@@ -1,7 +1,7 @@
 #include "compile/JavaCompiler.h"
 
+#include "jni/JUtils.h"
 #include "jni/JavaEnv.h"
-#include "runtime/JUtils.h"
 
 namespace tovik {
 

@@ -3,10 +3,10 @@
 #include <bit>
 
 #include "compile/CompileTexts.h"
+#include "jni/JUtils.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/module.h"
-#include "runtime/JUtils.h"
 
 namespace tovik {
 

@@ -1,11 +1,10 @@
 #include "compile/SourceSelection.h"
 
 #include "compile/CompileTexts.h"
-#include "launch/TovikGlobals.h"
+#include "jni/JUtils.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "runtime/JUtils.h"
 #include "runtime/JavaHost.h"
 
 namespace tovik {
@@ -25,7 +24,7 @@ std::string ClassFileOf(const std::string& source, const std::string& output_dir
   const std::string beside = source.substr(0, source.size() - 4) + "class";
   if (output_directory.empty()) return beside;
   std::string dir = output_directory;
-  EnsureTrailingBackslash(dir);
+  dir = IncludeTrailingDelimiter(dir);
   return dir + ToBackslashes(ReadPackageName(source)) + ExtractFileName(beside);
 }
 
@@ -36,7 +35,7 @@ TSourceSelection::TSourceSelection(bool force_recompile, std::string output_dire
 
 void TSourceSelection::ExpandArgument(std::string argument) {
   if (IsPattern(argument)) {
-    ForceExtension(argument, kSourceExt);
+    argument = WithExtension(argument, kSourceExt);
     // The sources are kept as full paths: the package check may change the
     // current directory before they are used.
     const std::string dir = ExtractFilePath(ExpandFileName(argument));
@@ -55,7 +54,7 @@ void TSourceSelection::ExpandArgument(std::string argument) {
     ScanDirectory(full);
     return;
   }
-  ForceExtension(full, kSourceExt);
+  full = WithExtension(full, kSourceExt);
   for (const auto& entry : FindEntries(full)) {
     if (entry.IsOrdinaryFile()) {
       named_.push_back(ExtractFilePath(full) + entry.name);
@@ -67,7 +66,7 @@ void TSourceSelection::ExpandArgument(std::string argument) {
   // finds nothing at all is the user's mistake.
   if (!FileExists(full)) {
     // A name that ends in a delimiter meant a directory, and is named as typed.
-    if (!HasTrailingDelimiter(argument)) ForceExtension(argument, kSourceExt);
+    if (!HasTrailingDelimiter(argument)) argument = WithExtension(argument, kSourceExt);
     missing_.push_back(argument);
     WriteLine(FileNotFound(argument));
   }
@@ -84,7 +83,7 @@ void TSourceSelection::ScanDirectory(std::string directory) {
 void TSourceSelection::WalkByName(std::string directory, StringList& links) {
   const auto identity = GetFileIdentity(directory);
   if (identity && !entered_.insert(*identity).second) return;
-  EnsureTrailingBackslash(directory);
+  directory = IncludeTrailingDelimiter(directory);
   walked_.push_back(directory);
   for (const auto& entry : FindEntries(directory + "*")) {
     if (entry.hidden || entry.system) continue;

@@ -8,11 +8,12 @@
 #include <fstream>
 #include <functional>
 
+#include "common/exit.h"
+#include "common/messages.h"
 #include "compile/Compile.h"
 #include "compile/CompileSources.h"
 #include "compile/CompileTexts.h"
 #include "compile/class_builder_test.h"
-#include "launch/TovikGlobals.h"
 #include "platform/file_system.h"
 #include "support/scratch_dir.h"
 #include "testing/fake_console.h"
@@ -58,10 +59,14 @@ class CompileFlowTest : public testing::Test {
     javac_does = nullptr;
   }
 
-  int Compile(StringList arguments, JikesMainFunction (*load_engine)() = NoEngine,
-              JavacCompileFunction javac = RecordingJavac) {
+  TExitStatus CompileToEnd(StringList arguments, JikesMainFunction (*load_engine)() = NoEngine,
+                           JavacCompileFunction javac = RecordingJavac) {
     arguments.insert(arguments.begin(), "tovikc");
     return CompileMain(arguments, java_, load_engine, javac);
+  }
+  int Compile(StringList arguments, JikesMainFunction (*load_engine)() = NoEngine,
+              JavacCompileFunction javac = RecordingJavac) {
+    return CompileToEnd(std::move(arguments), load_engine, javac).code;
   }
   // Writes the class file, as the compiler does, newer than every file
   // written before it.
@@ -250,16 +255,48 @@ TEST_F(CompileFlowTest, RunsThatCompileNothingEndWithTheirOwnCode) {
   EXPECT_EQ(Body().back(), kNothingToCompile);
 }
 
+// -p asks for the pause; a compile that succeeded, or that the JDK
+// compiler's returning entry made, ends without it, as the compiler's own
+// exit from the VM did.
+TEST_F(CompileFlowTest, ThePauseFollowsHowTheCompileEnded) {
+  struct Case {
+    const char* what;
+    JikesMainFunction (*engine)();
+    JavacCompileFunction javac;
+    int javac_status;
+    FakeJavaHost::Run compiler_main;
+    TExitStatus ended;
+  };
+  const Case cases[] = {
+      {"returning entry fails", NoEngine, RecordingJavac, 1, Run::kReturns, {1, false}},
+      {"returning entry succeeds", NoEngine, RecordingJavac, 0, Run::kReturns, {0, false}},
+      {"engine fails", Engine, RecordingJavac, 0, Run::kReturns, {3, true}},
+      {"compiler's main throws", NoEngine, JavacWithoutCompile, 0, Run::kThrows, {1, true}},
+      {"compiler's main returns", NoEngine, JavacWithoutCompile, 0, Run::kReturns, {0, false}},
+  };
+  for (const Case& c : cases) {
+    const std::string source = WriteTree();
+    javac_does = [&c](const StringList&) { return c.javac_status; };
+    java_.Runs["com.sun.tools.javac.Main"] = c.compiler_main;
+    EXPECT_EQ(CompileToEnd({"-p", source}, c.engine, c.javac), c.ended) << c.what;
+  }
+  Make("src/up/U.java", "class U {}", false);
+  WriteClass("src/up/U.class", Spec("U", "U.java"));
+  EXPECT_EQ(CompileToEnd({"-p", (dir_.Path() / "src/up").string()}), (TExitStatus{0, true}))
+      << "nothing out of date";
+}
+
 TEST(ReportCompileFailureTest, ShowsTheMessageAloneAndEndsWithoutThePause) {
   StderrConsole console;
   SetConsoleForTesting(&console);
   SetHasConsole(true);
-  SetPauseOnExit(true);
-  const auto fail = []() -> int { throw Exception("Could not create JVM"); };
+  SetPauseOnVMExit(true);
+  const auto fail = []() -> TExitStatus { throw Exception("Could not create JVM"); };
   EXPECT_EXIT(RunGuarded(fail, ReportCompileFailure), testing::ExitedWithCode(1),
               testing::AllOf(testing::HasSubstr("Could not create JVM\n"),
                              testing::Not(testing::HasSubstr(kPausePrompt))));
   SetConsoleForTesting(nullptr);
+  SetPauseOnVMExit(false);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The compile utility.
+#include "common/exit.h"
+#include "common/messages.h"
 #include "compile/Compile.h"
-#include "launch/TovikGlobals.h"
 #include "platform/process.h"
 #include "runtime/JavaHost.h"
 
@@ -8,7 +9,8 @@ namespace tovik {
 
 // Runs the compile on the process's runtime; only here does the process end.
 [[noreturn]] void RunProgram() {
-  RunGuarded([] { return CompileMain(ProgramArguments(), ProcessJavaHost(), LoadJikesEngine); },
+  TProcessJavaHost java(ShowWarning);
+  RunGuarded([&java] { return CompileMain(ProgramArguments(), java, LoadJikesEngine); },
              ReportCompileFailure);
 }
 

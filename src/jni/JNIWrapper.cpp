@@ -1,6 +1,6 @@
 #include "jni/JNIWrapper.h"
 
-#include "runtime/JUtils.h"
+#include "jni/JUtils.h"
 
 namespace tovik {
 

@@ -1,14 +1,17 @@
 #include "jni/JavaEnv.h"
 
+#include "jni/JUtils.h"
 #include "jni/ModifiedUtf8.h"
-#include "runtime/JUtils.h"
 
 namespace tovik {
 
 namespace {
 
 thread_local JNIEnv* thread_env = nullptr;
-void (*vm_creator)() = nullptr;
+// The runtime whose VM a JNI call creates, and how; the VM is the
+// process's one.
+const void* vm_creator_owner = nullptr;
+std::function<void()> vm_creator;
 jclass string_class = nullptr;
 
 constexpr char kMainDescriptor[] = "([Ljava/lang/String;)V";
@@ -67,7 +70,16 @@ void TJavaVM::SetEnv(JNIEnv* env) { thread_env = env; }
 
 JNIEnv* TJavaVM::ThreadEnv() { return thread_env; }
 
-void TJavaVM::SetVMCreator(void (*create_vm)()) { vm_creator = create_vm; }
+void TJavaVM::SetVMCreator(const void* owner, std::function<void()> create_vm) {
+  vm_creator_owner = owner;
+  vm_creator = std::move(create_vm);
+}
+
+void TJavaVM::ForgetVMCreator(const void* owner) {
+  if (owner != vm_creator_owner) return;
+  vm_creator_owner = nullptr;
+  vm_creator = nullptr;
+}
 
 bool TJavaVM::CallMain(const std::string& class_name, const StringList& args) {
   JNIEnv* env = CurrentEnv();
@@ -102,7 +114,7 @@ void TJavaVM::ReleaseRef(jobject ref) {
 }
 
 JNIEnv* CurrentEnv() {
-  if (thread_env == nullptr && vm_creator != nullptr) vm_creator();
+  if (thread_env == nullptr && vm_creator) vm_creator();
   if (thread_env == nullptr) throw EJvmException("No penv pointer is available");
   return thread_env;
 }

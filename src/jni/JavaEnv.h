@@ -2,6 +2,7 @@
 // and the call of a class's main: the layer every Java call goes through.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,9 +50,12 @@ class TJavaVM {
   static void SetEnv(JNIEnv* env);
   static JNIEnv* ThreadEnv();
 
-  // What CurrentEnv calls when the thread has no environment: the runtime
-  // layer's creation of the VM, which stores the environment with SetEnv.
-  static void SetVMCreator(void (*create_vm)());
+  // What CurrentEnv calls when the thread has no environment: the creation
+  // of the VM by the runtime that owner is, which stores the environment
+  // with SetEnv. The last runtime made is the one whose VM a JNI call makes.
+  static void SetVMCreator(const void* owner, std::function<void()> create_vm);
+  // Forgets the creator when owner set it.
+  static void ForgetVMCreator(const void* owner);
 
   // Runs the static main(String[]) of the class (dotted or slashed name) with
   // the arguments, on the calling thread. Returns false when main, or the

@@ -18,7 +18,7 @@ class JavaEnvTest : public testing::Test {
     if (kNativeStyle == PathStyle::kWindows) GTEST_SKIP() << kNoJavaUnderWine;
     UseJavaTestClasses();
   }
-  TJavaRuntime& Runtime() { return TJavaRuntime::GetDefault(); }
+  TJavaRuntime& Runtime() { return JavaTestRuntime(); }
 };
 
 TEST_F(JavaEnvTest, TheDefaultRuntimeIsTheMachinesOwnJava) {
@@ -94,7 +94,7 @@ TEST(JavaVMWaitTest, WaitForVMReturnsOnceTheLastNonDaemonThreadHasEnded) {
   EXPECT_EXIT(
       {
         UseJavaTestClasses();
-        TJavaRuntime& runtime = TJavaRuntime::GetDefault();
+        TJavaRuntime& runtime = JavaTestRuntime();
         runtime.RunMain("Lingering");
         runtime.WaitForVM();
         std::fputs("wait returned\n", stderr);

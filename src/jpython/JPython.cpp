@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/exit.h"
 #include "jni/JavaEnv.h"
 #include "jpython/JPythonTexts.h"
-#include "launch/TovikGlobals.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/messages.h"
 #include "jpython/JPython.h"
 #include "jpython/JPythonTexts.h"
-#include "launch/TovikGlobals.h"
 #include "platform/environment.h"
 #include "support/scratch_dir.h"
 #include "testing/fake_console.h"

@@ -1,6 +1,7 @@
 // The JPython launcher.
+#include "common/exit.h"
+#include "common/messages.h"
 #include "jpython/JPython.h"
-#include "launch/TovikGlobals.h"
 #include "platform/process.h"
 #include "runtime/JavaHost.h"
 
@@ -9,8 +10,10 @@ namespace tovik {
 // Runs the interpreter on the process's runtime; only here does the process
 // end.
 [[noreturn]] void RunProgram() {
-  RunGuarded([] { return RunJPython(ProgramArguments(), ProcessJavaHost()); },
-             ReportJPythonFailure);
+  TProcessJavaHost java(ShowWarning);
+  RunGuarded(
+      [&java] { return TExitStatus{.code = RunJPython(ProgramArguments(), java)}; },
+      [](const Exception& error) { return TExitStatus{.code = ReportJPythonFailure(error)}; });
 }
 
 }  // namespace tovik

@@ -1,10 +1,10 @@
 #include "launch/applet.h"
 
+#include "common/messages.h"
 #include "jni/JNIWrapper.h"
+#include "jni/JUtils.h"
 #include "launch/LaunchTexts.h"
-#include "launch/TovikGlobals.h"
 #include "launch/report.h"
-#include "runtime/JUtils.h"
 
 namespace tovik {
 

@@ -2,9 +2,11 @@
 
 #include <optional>
 
+#include "common/exit.h"
+#include "common/messages.h"
+#include "common/option_word.h"
 #include "jni/JavaEnv.h"
 #include "launch/LaunchTexts.h"
-#include "launch/TovikGlobals.h"
 #include "launch/report.h"
 #include "launch/source_file.h"
 #include "launch/target.h"
@@ -45,7 +47,7 @@ bool ApplyOption(const StringList& arguments, std::size_t& index, LaunchArgument
     parsed.Runtime.UseClassicVM = false;
   } else if (key == "-classpath" || key == "-cp") {
     if (++index == arguments.size()) return false;
-    parsed.VmOptions.push_back(key + " " + arguments[index]);
+    parsed.ClassPath.push_back(arguments[index]);
   } else if (RuntimeOptionTakesValue(argument)) {
     if (++index == arguments.size()) return false;
     parsed.VmOptions.push_back(argument + "=" + arguments[index]);
@@ -59,20 +61,19 @@ bool ApplyOption(const StringList& arguments, std::size_t& index, LaunchArgument
 struct ResolvedTarget {
   std::unique_ptr<TClassFile> class_file;  // none when no file could be opened
   std::string main_class;
-  std::string file_name;  // the target as typed when a file was read
+  std::string file_name;    // the target as typed when a file was read
+  std::string source_file;  // where the class came from: the archive, or the class file
   bool found_in_archive = false;
 };
 
 // The class a target names when no file of that name can be opened: an
 // archive name as it stands, else the name without ".class". The console is
 // told which file was missing.
-std::string ClassNameOfMissingFile(const std::string& target, bool report) {
-  const std::string ext = LowerCase(ExtractFileExt(target));
-  const bool archive = ext == ".zip" || ext == ".jar";
-  std::string file_name = target;
-  if (!archive) ForceExtension(file_name, ".class");
-  const std::string class_name = archive ? target : file_name.substr(0, file_name.size() - 6);
-  if (report) ShowLines(MissingFileNote(file_name, class_name));
+std::string ClassNameOfMissingFile(const std::string& target, const std::string& file,
+                                   TTargetKind kind, bool report) {
+  const bool archive = kind == TTargetKind::kArchive || kind == TTargetKind::kArchiveName;
+  const std::string class_name = archive ? target : file.substr(0, file.size() - 6);
+  if (report) ShowLines(MissingFileNote(archive ? target : file, class_name));
   return class_name;
 }
 
@@ -89,12 +90,13 @@ bool ChoosesModernRuntime(TJavaHost& java, const TRuntimePreferences& preference
 
 // None for an archive without a usable class and for a class file that
 // cannot be read (the user has been told).
-std::optional<ResolvedTarget> ResolveTarget(const std::string& target,
+std::optional<ResolvedTarget> ResolveTarget(const std::string& target, TTargetKind kind,
                                             const LaunchArguments& arguments, bool report,
                                             TJavaHost& java) {
   ResolvedTarget resolved;
+  const std::string file = kind == TTargetKind::kArchive ? target : WithExtension(target, ".class");
   try {
-    TOpenedTarget opened = OpenTarget(target, java);
+    TOpenedTarget opened = OpenTarget(file, kind);
     if (!opened.class_file) {
       StringList lines = NoClassInArchive(ChangeFileExt(ExtractFileName(target), ""), target);
       if (!opened.missing_main_class.empty() && ChoosesModernRuntime(java, arguments.Runtime)) {
@@ -104,11 +106,12 @@ std::optional<ResolvedTarget> ResolveTarget(const std::string& target,
       return std::nullopt;
     }
     resolved.class_file = std::move(opened.class_file);
-    resolved.found_in_archive = opened.found_in_archive;
+    resolved.found_in_archive = kind == TTargetKind::kArchive;
     resolved.main_class = resolved.class_file->ThisClassName();
     resolved.file_name = target;
+    resolved.source_file = file;
   } catch (const EFOpenError&) {
-    resolved.main_class = ClassNameOfMissingFile(target, report);
+    resolved.main_class = ClassNameOfMissingFile(target, file, kind, report);
   } catch (const EUnreadableClassFile& error) {
     const bool named = ChoosesModernRuntime(java, arguments.Runtime);
     ShowLines({kUnexpectedError, named ? error.Path() + ": " + error.Message() : error.Message()});
@@ -117,23 +120,18 @@ std::optional<ResolvedTarget> ResolveTarget(const std::string& target,
   return resolved;
 }
 
-// The file whose class needs the runtime: the archive, or the class file.
-std::string ClassFileName(const ResolvedTarget& target) {
-  std::string file_name = target.file_name;
-  if (!target.found_in_archive) ForceExtension(file_name, ".class");
-  return file_name;
-}
-
-// False when no runtime is installed that can run the class (the user has
-// been told).
+// Chooses the runtime that can run the class, with the archive target on
+// the class path it builds; false when none is installed (the user has been
+// told).
 bool ChooseRuntime(TJavaHost& java, const ResolvedTarget& target, TRuntimePreferences preferences) {
   const int class_version = target.class_file ? target.class_file->MajorVersion() : 0;
   preferences.MinimumRelease = ReleaseForClassVersion(class_version);
+  if (target.found_in_archive) preferences.ArchiveRoot = target.file_name;
   try {
     java.Choose(preferences);
     return true;
   } catch (const EJavaRuntimeTooOld& error) {
-    ShowLines({NeedsNewerJava(ClassFileName(target), error.NeededRelease(), class_version,
+    ShowLines({NeedsNewerJava(target.source_file, error.NeededRelease(), class_version,
                               error.InstalledText())});
     return false;
   } catch (const EJavaRuntimeNotFound& error) {
@@ -171,6 +169,61 @@ int RunMainOrApplet(TJavaHost& java, const ShowAppletFunction& show_applet,
   }
 }
 
+// Puts the class file's package root on the class path, with the archives
+// beside it. A class in the default package runs in its own directory,
+// which becomes the current directory: the archives beside it are found
+// there.
+std::string AddClassFileRoots(TJavaHost& java, const ResolvedTarget& target) {
+  std::string root;
+  java.AddClassRoot(target.main_class, target.file_name, root);
+  if (root.empty()) SetCurrentDir(ExtractFileDir(ExpandFileName(target.file_name)));
+  java.AddArchiveRoot(root);
+  return root;
+}
+
+// The launch of a class file, an archive or a class by name; a source file
+// whose class loader class is missing comes here for the class of its name
+// on the runtime it has chosen.
+int LaunchClass(const std::string& target, TTargetKind kind, const LaunchArguments& arguments,
+                TJavaHost& java, const ShowAppletFunction& show_applet, bool runtime_chosen,
+                bool report) {
+  std::optional<ResolvedTarget> resolved = ResolveTarget(target, kind, arguments, report, java);
+  if (!resolved) return 1;
+  if (!runtime_chosen) {
+    if (!ChooseRuntime(java, *resolved, arguments.Runtime)) return 1;
+    ApplyVMArguments(java, arguments);
+  }
+  std::string root;
+  if (resolved->class_file && !resolved->found_in_archive) {
+    root = AddClassFileRoots(java, *resolved);
+  }
+  if (java.IsMicrosoft()) SetCurrentDir(root);
+  if (resolved->class_file && !resolved->class_file->HasMain()) {
+    // The applet has run until its VM ended; trying main now would only
+    // start it a second time.
+    return RunAppletOrFail(java, show_applet, resolved->main_class, report);
+  }
+  resolved->class_file.reset();
+  java.SetExitHook(ExitProgram);
+  if (report) ReportLaunch(java, resolved->main_class);
+  return RunMainOrApplet(java, show_applet, *resolved, arguments.ProgramArgs, report);
+}
+
+int LaunchTarget(const LaunchArguments& arguments, TJavaHost& java,
+                 const ShowAppletFunction& show_applet, bool report) {
+  const TTargetKind kind = TargetKindOf(arguments.Target);
+  if (kind != TTargetKind::kSource) {
+    return LaunchClass(arguments.Target, kind, arguments, java, show_applet, false, report);
+  }
+  try {
+    return RunSourceFile(arguments.Target, arguments, java);
+  } catch (const EJavaClassNotFound&) {
+    const std::string class_target = ChangeFileExt(arguments.Target, "");
+    return LaunchClass(class_target, TargetKindOf(class_target), arguments, java, show_applet, true,
+                       report);
+  }
+}
+
 }  // namespace
 
 LaunchArguments ParseLaunchArguments(const StringList& arguments) {
@@ -192,57 +245,37 @@ LaunchArguments ParseLaunchArguments(const StringList& arguments) {
 
 void ShowUsage() { ShowLines(Usage); }
 
-int Launch(const StringList& command_line, TJavaHost& java, const ShowAppletFunction& show_applet) {
+void ApplyVMArguments(TJavaHost& java, const LaunchArguments& arguments) {
+  java.ProcessVMOptions(arguments.VmOptions);
+  java.AddClassPathLists(arguments.ClassPath);
+}
+
+TExitStatus Launch(const StringList& command_line, TJavaHost& java,
+                   const ShowAppletFunction& show_applet) {
   const LaunchArguments arguments = ParseLaunchArguments(command_line);
-  SetPauseOnExit(arguments.Pause);
+  SetPauseOnVMExit(arguments.Pause);
+  const auto status = [&](int code) { return TExitStatus{.code = code, .pause = arguments.Pause}; };
   if (arguments.ClearCache) {
     const int cleared = ClearSourceCache(arguments.Quiet);
-    if (cleared != 0 || arguments.Target.empty()) return cleared;
+    if (cleared != 0 || arguments.Target.empty()) return status(cleared);
   }
-  if (arguments.Version) return ShowVersion(java, arguments.Runtime);
+  if (arguments.Version) return status(ShowVersion(java, arguments.Runtime));
   if (arguments.Target.empty()) {
     ShowUsage();
-    return 0;
+    return status(0);
   }
   const bool report = HasConsole() && !arguments.Quiet;
   if (report) ShowLines(Banner);
-
-  std::string target = arguments.Target;
-  if (LowerCase(ExtractFileExt(target)) == ".java") {
-    try {
-      return RunSourceFile(target, arguments, java);
-    } catch (const EJavaClassNotFound&) {
-      target.resize(target.size() - 5);
-    }
-  }
-
-  std::optional<ResolvedTarget> resolved = ResolveTarget(target, arguments, report, java);
-  if (!resolved || !ChooseRuntime(java, *resolved, arguments.Runtime)) return 1;
-  java.ProcessVMOptions(arguments.VmOptions);
-  std::string root;
-  if (resolved->class_file && !resolved->found_in_archive) {
-    java.AddClassRoot(resolved->main_class, resolved->file_name, root);
-    java.AddArchiveRoot(root);
-  }
-  if (java.IsMicrosoft()) SetCurrentDir(root);
-  if (resolved->class_file && !resolved->class_file->HasMain()) {
-    // The applet has run until its VM ended; trying main now would only
-    // start it a second time.
-    return RunAppletOrFail(java, show_applet, resolved->main_class, report);
-  }
-  resolved->class_file.reset();
-  java.SetExitHook(ExitProgram);
-  if (report) ReportLaunch(java, resolved->main_class);
-  return RunMainOrApplet(java, show_applet, *resolved, arguments.ProgramArgs, report);
+  return status(LaunchTarget(arguments, java, show_applet, report));
 }
 
-int ReportLaunchFailure(const Exception& error) {
+TExitStatus ReportLaunchFailure(const Exception& error) {
   if (dynamic_cast<const EClasspathException*>(&error) != nullptr) {
     ShowLines({error.Message()});
   } else {
     ShowLines({kUnexpectedError, error.Message()});
   }
-  return kFailureExitCode;
+  return {.code = kFailureExitCode};
 }
 
 }  // namespace tovik

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/exit.h"
 #include "launch/applet.h"
 #include "platform/text.h"
 #include "runtime/JavaHost.h"
@@ -13,6 +14,7 @@ namespace tovik {
 // What the launcher's command line asks for.
 struct LaunchArguments {
   StringList VmOptions;    // handed to the runtime's VM option parser, in order
+  StringList ClassPath;    // the path lists of -classpath and -cp, in order
   StringList ProgramArgs;  // the Java program's arguments
   std::string Target;      // the first argument that is not an option
   bool Quiet = false;      // no banner, status report or "Could not find file" notes
@@ -29,13 +31,18 @@ LaunchArguments ParseLaunchArguments(const StringList& arguments);
 // Shows the usage text.
 void ShowUsage();
 
-// Runs one launch from the command line on the Java runtime and returns the
-// exit code. Raises EClasspathException for a class file that is not where
-// its package says, and the errors of the readers and the runtime.
-int Launch(const StringList& arguments, TJavaHost& java, const ShowAppletFunction& show_applet);
+// Hands the command line's VM options and class path lists to the chosen
+// runtime.
+void ApplyVMArguments(TJavaHost& java, const LaunchArguments& arguments);
+
+// Runs one launch from the command line on the Java runtime and returns how
+// the process ends. Raises EClasspathException for a class file that is not
+// where its package says, and the errors of the readers and the runtime.
+TExitStatus Launch(const StringList& arguments, TJavaHost& java,
+                   const ShowAppletFunction& show_applet);
 
 // What the launcher's top level shows for an exception that escaped Launch,
-// and the exit code that follows.
-int ReportLaunchFailure(const Exception& error);
+// and how the process ends then.
+TExitStatus ReportLaunchFailure(const Exception& error);
 
 }  // namespace tovik

@@ -5,11 +5,13 @@
 #include <filesystem>
 
 #include "classread/classread.h"
+#include "common/exit.h"
+#include "common/messages.h"
 #include "launch/LaunchTexts.h"
-#include "launch/TovikGlobals.h"
 #include "launch/launch.h"
 #include "launch/source_file.h"
 #include "launch/target.h"
+#include "platform/path.h"
 #include "support/scratch_dir.h"
 #include "testing/class_file_builder.h"
 #include "testing/fake_console.h"
@@ -31,8 +33,8 @@ class LaunchFlowTest : public testing::Test {
   }
   void TearDown() override { fs::current_path(previous_dir_); }
 
-  // Launches with -q unless the arguments say otherwise; returns the exit code.
-  int LaunchWith(StringList arguments) {
+  // Launches; returns how the process is to end.
+  TExitStatus LaunchToEnd(StringList arguments) {
     arguments.insert(arguments.begin(), "tovik");
     return Launch(arguments, java_, [this](const std::string& name, const auto& before_show) {
       shown_applets_.push_back(name);
@@ -41,6 +43,8 @@ class LaunchFlowTest : public testing::Test {
       return true;
     });
   }
+  // Launches; returns the exit code.
+  int LaunchWith(StringList arguments) { return LaunchToEnd(std::move(arguments)).code; }
   std::string Path(const std::string& relative) const { return (dir_.Path() / relative).string(); }
   std::string WriteClass(const std::string& relative, const std::string& name, bool with_main) {
     fs::create_directories(fs::path(Path(relative)).parent_path());
@@ -288,6 +292,38 @@ TEST_F(LaunchFlowTest, ASourceFileWithoutTheClassLoaderIsRetriedAsAClass) {
   EXPECT_EQ(java_.RanClasses, (StringList{kClassLoaderClassName, "Hello"}));
 }
 
+// The source's run has created the VM: the class of its name runs there,
+// with the options and class path it was given once, and no second choice
+// of a runtime that could no longer take effect.
+TEST_F(LaunchFlowTest, ASourceRetriedAsAClassKeepsItsRuntimeAndOptions) {
+  WriteBytes(Path("Hello.java"), {});
+  WriteClass("Hello.class", "Hello", true);
+  java_.Runs[kClassLoaderClassName] = Run::kClassNotFound;
+  EXPECT_EQ(LaunchWith({"-q", "-verbose", "-cp", "lib", "Hello.java"}), 0);
+  EXPECT_EQ(java_.RanClasses, (StringList{kClassLoaderClassName, "Hello"}));
+  EXPECT_EQ(java_.Options, StringList{"-verbose"});
+  EXPECT_EQ(std::count(java_.ClassPath.begin(), java_.ClassPath.end(), "list lib"), 1);
+  EXPECT_EQ(java_.Choices, 1);
+}
+
+TEST_F(LaunchFlowTest, ThePauseAskedForEndsEveryLaunchAndASystemExit) {
+  const std::string file = WriteClass("App.class", "App", true);
+  SetPauseOnVMExit(false);
+  EXPECT_EQ(LaunchToEnd({"-q", "-p", file}), (TExitStatus{0, true}));
+  java_.Runs["App"] = Run::kThrows;
+  EXPECT_EQ(LaunchToEnd({"-q", "-p", file}), (TExitStatus{1, true}));
+  EXPECT_EQ(LaunchToEnd({"-q", "-p"}), (TExitStatus{0, true}));
+  // The VM's exit hook pauses as the command line said before the program ran.
+  const auto exit_through_hook = [this] {
+    StderrConsole shown;
+    SetConsoleForTesting(&shown);
+    java_.ExitHook(5);
+  };
+  EXPECT_EXIT(exit_through_hook(), testing::ExitedWithCode(5), "^Press Enter to Continue...\n$");
+  EXPECT_EQ(LaunchToEnd({"-q", file}), (TExitStatus{1, false}));
+  EXPECT_EXIT(exit_through_hook(), testing::ExitedWithCode(5), "^$");
+}
+
 TEST_F(LaunchFlowTest, AClassOffItsPackagePathRaisesTheClassPathError) {
   const std::string file = WriteClass("tmp/App.class", "com/acme/App", true);
   EXPECT_THROW(LaunchWith({"-q", file}), EClasspathException);
@@ -370,8 +406,8 @@ TEST_F(LaunchFlowTest, VersionShowsTheLaunchersVersionAndTheRuntimeALaunchWouldU
 TEST(ReportLaunchFailureTest, AClassPathErrorIsOneLineAnyOtherIsUnexpected) {
   SetHasConsole(true);
   FakeConsole console;
-  EXPECT_EQ(ReportLaunchFailure(EClasspathException("off the path")), 1);
-  EXPECT_EQ(ReportLaunchFailure(EFOpenError("cannot open")), 1);
+  EXPECT_EQ(ReportLaunchFailure(EClasspathException("off the path")), (TExitStatus{1, false}));
+  EXPECT_EQ(ReportLaunchFailure(EFOpenError("cannot open")), (TExitStatus{1, false}));
   EXPECT_EQ(console.Output, "off the path\nUnexpected Error Occurred\ncannot open\n");
 }
 

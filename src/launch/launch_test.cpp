@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "launch/LaunchTexts.h"
+#include "launch/target.h"
 #include "platform/path.h"
 
 namespace tovik {
@@ -20,6 +22,7 @@ struct ParseCase {
   bool quiet;
   bool prefer_java11;
   bool prefer_microsoft;
+  StringList class_path = {};
 };
 
 class ParseLaunchArgumentsTest : public testing::TestWithParam<ParseCase> {};
@@ -30,6 +33,7 @@ TEST_P(ParseLaunchArgumentsTest, SplitsOptionsTargetAndProgramArguments) {
   arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
   const LaunchArguments parsed = ParseLaunchArguments(arguments);
   EXPECT_EQ(parsed.VmOptions, c.vm_options);
+  EXPECT_EQ(parsed.ClassPath, c.class_path);
   EXPECT_EQ(parsed.Target, c.target);
   EXPECT_EQ(parsed.ProgramArgs, c.program_args);
   EXPECT_EQ(parsed.Quiet, c.quiet);
@@ -41,20 +45,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParseLaunchArgumentsTest,
     testing::Values(
         ParseCase{{}, {}, "", {}, false, false, false},
-        ParseCase{{"-classpath", "lib/x.jar", "-verbose", "App", "a", "-q"},
-                  {"-classpath lib/x.jar", "-verbose"},
+        ParseCase{{"-classpath", "lib/x.jar", "-verbose", "-cp", "b", "App", "a", "-q"},
+                  {"-verbose"},
                   "App",
                   {"a", "-q"},
                   false,
                   false,
-                  false},
-        ParseCase{{"/CLASSPATH", "C:\\Lib", "App"},
-                  {"-classpath C:\\Lib"},
-                  "App",
-                  {},
                   false,
-                  false,
-                  false},
+                  {"lib/x.jar", "b"}},
+        ParseCase{
+            {"/CLASSPATH", "C:\\Lib", "App"}, {}, "App", {}, false, false, false, {"C:\\Lib"}},
         ParseCase{{"-cp"}, {}, "", {}, false, false, false},
         ParseCase{{"-q", "-cp"}, {}, "", {}, true, false, false},
         ParseCase{{"/verbose", "App"}, {"/verbose"}, "App", {}, false, false, false},
@@ -85,6 +85,34 @@ TEST(ParseLaunchArgumentsSettingsTest, ClassicHotspotAndPauseAreSettingsOfTheVal
   EXPECT_TRUE(ParseLaunchArguments({"tovik", "/PAUSE"}).Pause);
   EXPECT_TRUE(ParseLaunchArguments({"tovik", "-p", "App"}).Pause);
   EXPECT_FALSE(ParseLaunchArguments({"tovik", "App", "-p"}).Pause);
+}
+
+// The kind is decided once, from the extension: archives only by their own
+// lower-case extension, sources in any case.
+TEST(TargetKindOfTest, TheExtensionDecides) {
+  const std::pair<const char*, TTargetKind> cases[] = {
+      {"app.jar", TTargetKind::kArchive},     {"lib/app.zip", TTargetKind::kArchive},
+      {"APP.JAR", TTargetKind::kArchiveName}, {"app.Zip", TTargetKind::kArchiveName},
+      {"Hello.java", TTargetKind::kSource},   {"Hello.JAVA", TTargetKind::kSource},
+      {"Hello", TTargetKind::kClass},         {"Hello.class", TTargetKind::kClass},
+      {"com.acme.App", TTargetKind::kClass},  {"dir.jar/App", TTargetKind::kClass},
+      {"app.jar.java", TTargetKind::kSource}, {"", TTargetKind::kClass},
+  };
+  for (const auto& [target, kind] : cases) EXPECT_EQ(TargetKindOf(target), kind) << target;
+}
+
+TEST(UsageTest, BeginsWithTheBannerAndAlignsDescriptionsInColumn23) {
+  ASSERT_EQ(Usage.size(), 25u);
+  ASSERT_EQ(Banner.size(), 3u);
+  EXPECT_EQ(Usage[0], Banner[0]);
+  EXPECT_EQ(Usage[1], Banner[1]);
+  EXPECT_EQ(Banner[2], "");
+  EXPECT_EQ(Banner[0].rfind("Tovik Java launcher version 0.53 ", 0), 0u);
+  for (std::size_t i = 4; i < Usage.size(); ++i) {
+    EXPECT_EQ(Usage[i].substr(0, 2), "  ") << Usage[i];
+    EXPECT_NE(Usage[i][22], ' ') << Usage[i];
+    EXPECT_EQ(Usage[i][21], ' ') << Usage[i];
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "launch/report.h"
 
+#include "common/messages.h"
+#include "jni/JUtils.h"
 #include "launch/LaunchTexts.h"
-#include "launch/TovikGlobals.h"
-#include "runtime/JUtils.h"
 #include "runtime/ReleaseFile.h"
 
 namespace tovik {

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <functional>
 
+#include "common/messages.h"
 #include "jni/JavaEnv.h"
 #include "launch/LaunchTexts.h"
-#include "launch/TovikGlobals.h"
 #include "launch/source_cache.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -51,13 +51,13 @@ int RunClassLoader(const std::string& file_class, const std::string& root,
 int RunSourceFile(const std::string& source_file, const LaunchArguments& arguments,
                   TJavaHost& java) {
   java.Choose(arguments.Runtime);
-  // Taken before the root may become the current directory.
   const std::string full_path = ExpandFileName(source_file);
-  const std::string name = ExtractFileName(source_file);
-  const std::string file_class = ReadPackageName(source_file) + name.substr(0, name.size() - 5);
   std::string root;
-  java.AddSourceRoot(source_file, root);
-  java.ProcessVMOptions(arguments.VmOptions);
+  const std::string file_class = java.AddSourceRoot(source_file, root);
+  // A source in the default package runs in its own directory, which the
+  // class loader class is given as ".".
+  if (root.empty()) SetCurrentDir(ExtractFileDir(full_path));
+  ApplyVMArguments(java, arguments);
 
   const TSourceCache cache(TSourceCache::UserCacheDir());
   const std::int64_t now = Now();

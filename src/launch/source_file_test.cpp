@@ -1,6 +1,7 @@
 // A source file's launch on a fake runtime: the class loader class on a miss,
 // the cached classes run directly on a hit, and the cache emptied on request.
 #include "launch/source_file.h"
+#include "common/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <fstream>
 
 #include "launch/LaunchTexts.h"
-#include "launch/TovikGlobals.h"
 #include "launch/source_cache.h"
 #include "platform/content_hash.h"
 #include "platform/environment.h"

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "launch/TovikGlobals.h"
+#include "jni/JUtils.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "readjar/readjar.h"
 #include "runtime/ClassPath.h"
-#include "runtime/JUtils.h"
 
 namespace tovik {
 
@@ -68,7 +67,7 @@ std::unique_ptr<TClassFile> ManifestClass(TZipFile& zip, const std::string& arch
   const std::string main_class = ReadManifestMainClass(zip);
   std::string entry = DotsToSlashes(main_class);
   if (entry.empty()) return nullptr;
-  ForceExtension(entry, ".class");
+  entry = WithExtension(entry, ".class");
   const std::ptrdiff_t index = zip.IndexOf(entry);
   if (index < 0) {
     missing_main_class = main_class;
@@ -100,20 +99,25 @@ std::unique_ptr<TClassFile> FindClassInArchive(const std::string& archive_path,
   return ClassNamedLikeArchive(zip, archive_path);
 }
 
-TOpenedTarget OpenTarget(std::string target, TJavaHost& java) {
-  TOpenedTarget opened;
+TTargetKind TargetKindOf(std::string_view target) {
   const std::string ext = ExtractFileExt(target);
-  if (ext == ".zip" || ext == ".jar") {
-    opened.class_file = FindClassInArchive(target, opened.missing_main_class);
-    opened.found_in_archive = opened.class_file != nullptr;
-    if (opened.found_in_archive) java.AddArchiveRoot(target);
+  if (ext == ".jar" || ext == ".zip") return TTargetKind::kArchive;
+  const std::string lower = LowerCase(ext);
+  if (lower == ".jar" || lower == ".zip") return TTargetKind::kArchiveName;
+  if (lower == ".java") return TTargetKind::kSource;
+  return TTargetKind::kClass;
+}
+
+TOpenedTarget OpenTarget(const std::string& file, TTargetKind kind) {
+  TOpenedTarget opened;
+  if (kind == TTargetKind::kArchive) {
+    opened.class_file = FindClassInArchive(file, opened.missing_main_class);
     return opened;
   }
-  ForceExtension(target, ".class");
-  const std::string path = ExpandFileName(target);
-  FileStream file(path);
+  const std::string path = ExpandFileName(file);
+  FileStream stream(path);
   try {
-    opened.class_file = ReadClass(file);
+    opened.class_file = ReadClass(stream);
   } catch (const EFileFormatException& error) {
     throw EUnreadableClassFile(path, error.Message());
   } catch (const EReadError& error) {

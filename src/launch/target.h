@@ -4,11 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "classread/classread.h"
-#include "launch/launch.h"
 #include "platform/exception.h"
-#include "runtime/JavaHost.h"
 
 namespace tovik {
 
@@ -29,16 +28,26 @@ struct TOpenedTarget {
   // The archive's main class or the class file's class; none for an archive
   // without a usable class.
   std::unique_ptr<TClassFile> class_file;
-  bool found_in_archive = false;
   // The Main-Class an archive's manifest names when the archive lacks it.
   std::string missing_main_class;
 };
 
-// Reads the class file of the target: an archive's main class (then the
-// archive becomes the class path root) or the file target + ".class".
-// Raises EFOpenError when the file cannot be opened, EUnreadableClassFile for
-// a damaged class file and the readers' errors for a damaged archive.
-TOpenedTarget OpenTarget(std::string target, TJavaHost& java);
+// What the launcher's target is, by its extension.
+enum class TTargetKind {
+  kClass,    // a class file, or a class by name
+  kArchive,  // ".jar" or ".zip"
+  // ".JAR", ".Zip" ...: named like an archive but not opened as one; its
+  // file is looked for as a class file, and when there is none the name as
+  // typed is launched as a class.
+  kArchiveName,
+  kSource,  // ".java" in any case
+};
+TTargetKind TargetKindOf(std::string_view target);
+
+// Reads the class of a class file, or an archive's main class. Raises
+// EFOpenError when the file cannot be opened, EUnreadableClassFile for a
+// damaged class file and the readers' errors for a damaged archive.
+TOpenedTarget OpenTarget(const std::string& file, TTargetKind kind);
 
 // The class the archive's manifest names, else the first class whose simple
 // name is the archive's name (ignoring case); none when neither is there.

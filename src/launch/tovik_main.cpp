@@ -1,7 +1,8 @@
 // The launcher: tovik, the console program, and tovikw, the same sources
 // built as a windowed program (TOVIK_CONSOLE 0) that never touches standard
 // input or output.
-#include "launch/TovikGlobals.h"
+#include "common/exit.h"
+#include "common/messages.h"
 #include "launch/launch.h"
 #include "platform/dialog.h"
 #include "platform/error_tail.h"
@@ -19,11 +20,18 @@ constexpr std::size_t kShownErrorLines = 40;
 // SIGTERM): the program was stopped, it did not fail.
 constexpr int kLastProgramExitCode = 128;
 
+// The process's runtime. Never freed: the VM may use it until the process
+// has ended, and the exit notice asks it which runtime ran.
+TProcessJavaHost& ProcessJavaHost() {
+  static auto* const host = new TProcessJavaHost(ShowWarning);
+  return *host;
+}
+
 // A desktop shows no console: when a program on a runtime of today fails,
 // the last lines it wrote to standard error are shown in a box.
 void ShowErrorsOfAFailedProgram(int code) {
   const std::string text = FinishErrorTail();
-  const TJavaRuntime* runtime = TJavaRuntime::Chosen();
+  const TJavaRuntime* runtime = ProcessJavaHost().Chosen();
   if (code == 0 || code > kLastProgramExitCode || text.empty() || runtime == nullptr ||
       !runtime->IsModern()) {
     return;

@@ -68,6 +68,12 @@ std::string IncludeTrailingDelimiter(std::string_view path, PathStyle style) {
   return result;
 }
 
+std::string WithExtension(std::string_view file_name, std::string_view ext, PathStyle style) {
+  if (ExtractFileExt(file_name, style) == ext) return std::string(file_name);
+  if (file_name.ends_with('.')) file_name.remove_suffix(1);
+  return std::string(file_name) + std::string(ext);
+}
+
 std::string JoinPath(std::string_view dir, std::initializer_list<std::string_view> parts,
                      PathStyle style) {
   std::string path(dir);

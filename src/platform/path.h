@@ -34,6 +34,10 @@ std::string ExtractFileExt(std::string_view path, PathStyle style = kNativeStyle
 // The path with its extension replaced (ext includes the dot).
 std::string ChangeFileExt(std::string_view path, std::string_view ext,
                           PathStyle style = kNativeStyle);
+// The file name with the extension (compared exactly) unless it has it; a
+// trailing '.' is dropped first ("Hello." -> "Hello.class").
+std::string WithExtension(std::string_view file_name, std::string_view ext,
+                          PathStyle style = kNativeStyle);
 
 // The directory and the parts, one delimiter before each part unless the
 // path already ends with one: JoinPath("C:\\jdk", {"bin", "java.exe"}).

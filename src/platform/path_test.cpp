@@ -111,5 +111,25 @@ TEST(PathTest, ChangeFileExtReplacesOnlyTheLastComponentsExtension) {
   EXPECT_EQ(ChangeFileExt("dir.x/App", ".class", kPosix), "dir.x/App.class");
 }
 
+TEST(PathTest, WithExtensionAddsTheExtensionUnlessItIsThereExactly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Hello", "Hello.class"},
+      {"Hello.", "Hello.class"},
+      {"Hello.class", "Hello.class"},
+      {"Hello.CLASS", "Hello.CLASS.class"},
+      {"a.b", "a.b.class"},
+      {"dir.x/name", "dir.x/name.class"},
+      {"com.acme.App", "com.acme.App.class"},
+  };
+  for (const auto& [name, forced] : cases) {
+    EXPECT_EQ(WithExtension(name, ".class", PathStyle::kPosix), forced) << name;
+  }
+  EXPECT_EQ(WithExtension(R"(dir.x
+ame)",
+                          ".class", PathStyle::kWindows),
+            R"(dir.x
+ame.class)");
+}
+
 }  // namespace
 }  // namespace tovik

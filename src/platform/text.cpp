@@ -75,4 +75,13 @@ std::string ReplaceChars(std::string_view text, std::string_view from, char to) 
   return result;
 }
 
+std::unique_ptr<char* []> ListToPCharArray(const StringList* list) {
+  if (list == nullptr || list->empty()) return nullptr;
+  auto array = std::make_unique<char*[]>(list->size() + 1);
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    array[i] = const_cast<char*>((*list)[i].c_str());
+  }
+  return array;
+}
+
 }  // namespace tovik

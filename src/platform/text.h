@@ -3,6 +3,7 @@
 // archive entry names need.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +24,10 @@ std::string Join(const StringList& pieces, std::string_view separator);
 // Appends the item unless the list holds it already.
 void AppendOnce(StringList& list, const std::string& item);
 std::string ReplaceChars(std::string_view text, std::string_view from, char to);
+
+// A null-terminated array of pointers to the list's own texts, as a C
+// program's argument vector, valid while the list is unchanged; null for an
+// absent or empty list.
+std::unique_ptr<char*[]> ListToPCharArray(const StringList* list);
 
 }  // namespace tovik

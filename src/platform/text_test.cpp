@@ -30,5 +30,17 @@ TEST(TextTest, ReplaceCharsAndJoin) {
   EXPECT_EQ(Join({}, ";"), "");
 }
 
+TEST(TextTest, ListToPCharArrayPointsAtTheListsTexts) {
+  EXPECT_EQ(ListToPCharArray(nullptr), nullptr);
+  const StringList empty;
+  EXPECT_EQ(ListToPCharArray(&empty), nullptr);
+  const StringList list = {"a", "b"};
+  auto array = ListToPCharArray(&list);
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(array[0], list[0].c_str());
+  EXPECT_EQ(array[1], list[1].c_str());
+  EXPECT_EQ(array[2], nullptr);
+}
+
 }  // namespace
 }  // namespace tovik

@@ -1,21 +1,16 @@
 #include "runtime/ClassPath.h"
 
 #include <algorithm>
-#include <memory>
 
+#include "jni/JUtils.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/stream.h"
-#include "runtime/JUtils.h"
 
 namespace tovik {
 
 namespace {
-
-std::unique_ptr<TClassPath> default_class_path;
-std::string extra_list;
-std::string archive_root_list;
 
 StringList ReadLines(const std::string& file_name) {
   StringList lines = Split(ReadFileText(file_name), '\n');
@@ -25,27 +20,20 @@ StringList ReadLines(const std::string& file_name) {
   return lines;
 }
 
-void BuildDefaultClassPath(TClassPath& path, const std::string& home) {
-  const std::string classes = JoinPath(home, {"classes"});
-  if (FileExists(classes) || DirectoryExists(classes)) path.AddEntry(classes);
-  // A modular runtime keeps its classes in lib/modules; the archives of its
-  // lib/ (src.zip, jrt-fs.jar) hold none for the class path.
-  if (!FileExists(JoinPath(home, {"lib", "modules"}))) {
-    const std::string lib = IncludeTrailingDelimiter(JoinPath(home, {"lib"}));
-    for (const std::string& dir : {IncludeTrailingDelimiter(lib + "ext"), lib}) {
-      path.AddMatching(dir, "*.jar");
-      path.AddMatching(dir, "*.zip");
+// The root, then the archives beside it and in its lib and libs
+// subdirectories, as one path list.
+std::string ArchiveRootList(const std::string& root) {
+  std::string list = root.empty() ? std::string() : ExpandFileName(root);
+  const std::string dir = ExtractFilePath(list);
+  for (const std::string& searched :
+       {dir, IncludeTrailingDelimiter(dir + "lib"), IncludeTrailingDelimiter(dir + "libs")}) {
+    for (const char* mask : {"*.zip", "*.jar"}) {
+      for (const auto& entry : FindEntries(searched + mask)) {
+        list += ListSeparator() + searched + entry.name;
+      }
     }
   }
-  std::string jars_dir = GetEnv("JARS_DIR");
-  jars_dir = IncludeTrailingDelimiter(jars_dir.empty() ? "." : jars_dir);
-  for (const auto& entry : FindEntries(jars_dir + "*.jar")) {
-    if (entry.IsOrdinaryFile()) path.AddEntry(jars_dir + entry.name);
-  }
-  path.AddList(GetEnv("CLASSPATH"));
-  path.AddList(extra_list);
-  path.AddList(archive_root_list);
-  path.AddEntry(GetCurrentDir());
+  return list;
 }
 
 // Where the package path begins in dir, as whole directory names: where it
@@ -97,7 +85,6 @@ void TClassPath::AddClassRoot(const std::string& class_name, const std::string& 
   const auto last_delimiter = package_path.rfind(PathDelimiter());
   if (last_delimiter == std::string::npos) {
     AddEntry(dir);
-    SetCurrentDir(dir);
     return;
   }
   const std::string package = package_path.substr(0, last_delimiter);
@@ -109,43 +96,41 @@ void TClassPath::AddClassRoot(const std::string& class_name, const std::string& 
   AddEntry(root);
 }
 
-void TClassPath::AddSourceRoot(const std::string& source_file, std::string& root) {
+std::string TClassPath::AddSourceRoot(const std::string& source_file, std::string& root) {
   const std::string name = ExtractFileName(source_file);
   const std::string class_name =
       ReadPackageName(source_file) +
       name.substr(0, name.size() - std::min<std::size_t>(5, name.size()));
   AddClassRoot(class_name, source_file, root);
+  return class_name;
 }
 
-TClassPath& DefaultClassPath(const std::string& home) {
-  if (!default_class_path) {
-    default_class_path = std::make_unique<TClassPath>();
-    BuildDefaultClassPath(*default_class_path, home);
-  }
-  return *default_class_path;
-}
+void TClassPath::AddArchiveRoot(const std::string& root) { AddList(ArchiveRootList(root)); }
 
-void SetExtraClassPath(const std::string& path_list) { extra_list = path_list; }
-
-void ResetClassPathForTesting() {
-  default_class_path.reset();
-  extra_list.clear();
-  archive_root_list.clear();
-}
-
-void AddArchiveRoot(const std::string& root) {
-  std::string list = root.empty() ? std::string() : ExpandFileName(root);
-  const std::string dir = ExtractFilePath(list);
-  for (const std::string& searched :
-       {dir, IncludeTrailingDelimiter(dir + "lib"), IncludeTrailingDelimiter(dir + "libs")}) {
-    for (const char* mask : {"*.zip", "*.jar"}) {
-      for (const auto& entry : FindEntries(searched + mask)) {
-        list += ListSeparator() + searched + entry.name;
-      }
+TClassPath DefaultClassPath(const std::string& home, const std::string& extra_list,
+                            const std::string& archive_root) {
+  TClassPath path;
+  const std::string classes = JoinPath(home, {"classes"});
+  if (FileExists(classes) || DirectoryExists(classes)) path.AddEntry(classes);
+  // A modular runtime keeps its classes in lib/modules; the archives of its
+  // lib/ (src.zip, jrt-fs.jar) hold none for the class path.
+  if (!FileExists(JoinPath(home, {"lib", "modules"}))) {
+    const std::string lib = IncludeTrailingDelimiter(JoinPath(home, {"lib"}));
+    for (const std::string& dir : {IncludeTrailingDelimiter(lib + "ext"), lib}) {
+      path.AddMatching(dir, "*.jar");
+      path.AddMatching(dir, "*.zip");
     }
   }
-  archive_root_list = list;
-  if (default_class_path) default_class_path->AddList(list);
+  std::string jars_dir = GetEnv("JARS_DIR");
+  jars_dir = IncludeTrailingDelimiter(jars_dir.empty() ? "." : jars_dir);
+  for (const auto& entry : FindEntries(jars_dir + "*.jar")) {
+    if (entry.IsOrdinaryFile()) path.AddEntry(jars_dir + entry.name);
+  }
+  path.AddList(GetEnv("CLASSPATH"));
+  path.AddList(extra_list);
+  if (!archive_root.empty()) path.AddArchiveRoot(archive_root);
+  path.AddEntry(GetCurrentDir());
+  return path;
 }
 
 std::string ReadPackageName(const std::string& source_file) {

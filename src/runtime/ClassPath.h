@@ -1,5 +1,5 @@
-// The process-wide class path: its entries, the order its sources are added
-// in, and the roots derived from a class's package.
+// A runtime's class path: its entries, the order its sources are added in,
+// and the roots derived from a class's package.
 #pragma once
 
 #include <string>
@@ -30,11 +30,16 @@ class TClassPath {
 
   // Adds the root that the class's package implies for the file holding it
   // and sets root to it (with a trailing delimiter). A class in the default
-  // package adds the file's directory and makes it the current directory.
-  // Raises EClasspathException when the package is not on the file's path.
+  // package adds the file's directory and leaves root as it was. Raises
+  // EClasspathException when the package is not on the file's path.
   void AddClassRoot(const std::string& class_name, const std::string& file_name, std::string& root);
-  // AddClassRoot for a ".java" file, the class named by its package line.
-  void AddSourceRoot(const std::string& source_file, std::string& root);
+  // AddClassRoot for a ".java" file, the class named by its package line;
+  // returns that class's name ("com.foo.Hello" for com/foo/Hello.java).
+  std::string AddSourceRoot(const std::string& source_file, std::string& root);
+  // An archive or a root directory, with the archives beside it and in its
+  // lib and libs subdirectories, ahead of everything added before. An empty
+  // root stands for the current directory's archives.
+  void AddArchiveRoot(const std::string& root);
 
   const StringList& Entries() const { return entries_; }
 
@@ -42,19 +47,12 @@ class TClassPath {
   StringList entries_;  // oldest first
 };
 
-// The process's class path, built from the runtime's home on the first call;
-// later calls ignore home.
-TClassPath& DefaultClassPath(const std::string& home);
-// Paths added once, when the default class path is built.
-void SetExtraClassPath(const std::string& path_list);
-// Registers an archive or a root directory, with the archives beside it and
-// in its lib and libs subdirectories, as the first class path entries; at
-// once when the default class path exists, else when it is built.
-void AddArchiveRoot(const std::string& root);
-
-// Forgets the default class path and the pending lists, so that a test can
-// build the class path again.
-void ResetClassPathForTesting();
+// The class path a runtime starts with: what its home holds, the archives of
+// JARS_DIR (else the current directory), CLASSPATH, the extra path list, the
+// archive root (as AddArchiveRoot adds it; none when empty), and the current
+// directory, the last searched first.
+TClassPath DefaultClassPath(const std::string& home, const std::string& extra_list,
+                            const std::string& archive_root);
 
 // "com.foo." for a source file whose package is com.foo, else empty.
 // Raises the platform's file errors when the file cannot be read.

@@ -26,14 +26,8 @@ std::string List(const StringList& entries) {
 // A scratch directory tree; the current directory is restored afterwards.
 class ClassPathTest : public testing::Test {
  protected:
-  void SetUp() override {
-    saved_dir_ = GetCurrentDir();
-    ResetClassPathForTesting();
-  }
-  void TearDown() override {
-    SetCurrentDir(saved_dir_);
-    ResetClassPathForTesting();
-  }
+  void SetUp() override { saved_dir_ = GetCurrentDir(); }
+  void TearDown() override { SetCurrentDir(saved_dir_); }
   // A path of the scratch tree as the platform writes it.
   std::string Path(const std::string& relative) const {
     return (root_ / fs::path(relative).make_preferred()).string();
@@ -147,21 +141,23 @@ TEST_F(ClassPathTest, AddClassRootRejectsAFileOffItsPackagePath) {
   }
 }
 
-TEST_F(ClassPathTest, AddClassRootOfTheDefaultPackageMakesTheDirectoryCurrent) {
+// Whether the class's directory becomes the current one is the launch's
+// decision, not the class path's.
+TEST_F(ClassPathTest, AddClassRootOfTheDefaultPackageAddsTheDirectoryAndStaysWhereItIs) {
   const std::string file = Make("x/Main.class");
   TClassPath path;
   std::string root = "unchanged";
   path.AddClassRoot("Main", file, root);
   EXPECT_EQ(root, "unchanged");
   EXPECT_EQ(path.AsString(), Path("x"));
-  EXPECT_EQ(GetCurrentDir(), Path("x"));
+  EXPECT_EQ(GetCurrentDir(), saved_dir_);
 }
 
 TEST_F(ClassPathTest, AddSourceRootReadsThePackageLine) {
   const std::string file = Make("src/com/foo/App.java", "package com.foo;\nclass App {}\n");
   TClassPath path;
   std::string root;
-  path.AddSourceRoot(file, root);
+  EXPECT_EQ(path.AddSourceRoot(file, root), "com.foo.App");
   EXPECT_EQ(root, Path("src/"));
 }
 
@@ -223,13 +219,12 @@ TEST_F(ClassPathTest, DefaultClassPathPutsTheRootFirstThenWorkClasspathAndRuntim
   SetEnv("CLASSPATH", Path("lib/a.jar"));
   SetEnv("JARS_DIR", "");
 
-  TClassPath& path = DefaultClassPath(Path("jre"));
+  TClassPath path = DefaultClassPath(Path("jre"), "", "");
   std::string root;
   path.AddClassRoot("com.foo.Main", class_file, root);
-  AddArchiveRoot(root);
+  path.AddArchiveRoot(root);
   EXPECT_EQ(path.AsString(),
             List({Path("src"), Path("work"), Path("lib/a.jar"), Path("jre/lib/rt.jar")}));
-  EXPECT_EQ(&DefaultClassPath("/elsewhere"), &path);
   SetEnv("CLASSPATH", "");
 }
 
@@ -243,10 +238,7 @@ TEST_F(ClassPathTest, DefaultClassPathOrdersEverySource) {
   SetCurrentDir(Path("work"));
   SetEnv("JARS_DIR", Path("jars"));
   SetEnv("CLASSPATH", List({Path("cp1"), Path("cp2")}));
-  SetExtraClassPath(List({Path("x1"), Path("x2")}));
-  AddArchiveRoot(Path("app/"));
-
-  EXPECT_EQ(DefaultClassPath(Path("jre")).AsString(),
+  EXPECT_EQ(DefaultClassPath(Path("jre"), List({Path("x1"), Path("x2")}), Path("app/")).AsString(),
             List({Path("work"), Path("app"), Path("x1"), Path("x2"), Path("cp1"), Path("cp2"),
                   Path("jars/j.jar"), Path("jre/lib/l.zip"), Path("jre/lib/l.jar"),
                   Path("jre/lib/ext/e.zip"), Path("jre/lib/ext/e.jar"), Path("jre/classes")}));
@@ -259,7 +251,7 @@ TEST_F(ClassPathTest, AModularRuntimeAddsNoArchiveOfItsLib) {
   fs::create_directories(root_ / "work");
   SetCurrentDir(Path("work"));
   SetEnv("JARS_DIR", "");
-  EXPECT_EQ(DefaultClassPath(Path("jdk")).AsString(), Path("work"));
+  EXPECT_EQ(DefaultClassPath(Path("jdk"), "", "").AsString(), Path("work"));
 }
 
 TEST_F(ClassPathTest, AddArchiveRootScansBesideTheRootThenLibThenLibs) {
@@ -267,8 +259,8 @@ TEST_F(ClassPathTest, AddArchiveRootScansBesideTheRootThenLibThenLibs) {
                            "r/libs/f.jar", "r/lib/skip.txt"}) {
     Make(file);
   }
-  TClassPath& path = DefaultClassPath(Path("nojre"));
-  AddArchiveRoot(Path("r/app.jar"));
+  TClassPath path = DefaultClassPath(Path("nojre"), "", "");
+  path.AddArchiveRoot(Path("r/app.jar"));
   const std::string joined = path.AsString();
   const std::string expected_start =
       List({Path("r/app.jar"), Path("r/a.zip"), Path("r/lib/c.zip"), Path("r/lib/d.jar"),

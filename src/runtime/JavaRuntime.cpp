@@ -5,30 +5,19 @@
 #include <optional>
 #include <thread>
 
-#include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/path.h"
 #include "platform/vm_text.h"
-#include "runtime/JUtils.h"
 
 namespace tovik {
 
 namespace {
 
-bool java11_first = false;
-bool microsoft_first = false;
-bool classic_only = false;
-bool jdk_required = false;
-int minimum_release = 0;
-
-TJavaRuntime* current_runtime = nullptr;
-
-// The hook a JNI 1.1 VM calls, adapted to the JNI calling convention.
+// The hook the VM calls, adapted to the JNI calling convention. The VM
+// gives the hook nothing but the code, so the tool's hook is kept here, for
+// the one VM a process can have.
 void (*vm_exit_hook)(int) = nullptr;
 void JNICALL CallExitHook(jint code) { vm_exit_hook(code); }
-
-// How CurrentEnv gets a VM for a thread that has no environment.
-void CreateDefaultVM() { TJavaRuntime::GetDefault().GetJavaVM(); }
 
 // Fills the table from the library's exports; false when one is missing.
 bool ResolveInvocationFunctions(ModuleHandle library, InvocationFunctions& functions) {
@@ -45,18 +34,19 @@ bool ResolveInvocationFunctions(ModuleHandle library, InvocationFunctions& funct
 // The runtime a search found and the notes it made on the way: a JAVA_HOME
 // that holds no runtime is warned about (the search goes on past it); too
 // old runtimes raise EJavaRuntimeTooOld.
-TRuntimeLocation FindOrRaise(TRuntimeKind kind) {
+TRuntimeLocation FindOrRaise(TRuntimeKind kind, const TRuntimePreferences& preferences,
+                             const TWarningSink& warn) {
   TSearchNotes notes;
-  const auto found = FindRuntime(kind, {.classic_only = classic_only,
-                                        .jdk_required = jdk_required,
-                                        .min_release = minimum_release,
+  const auto found = FindRuntime(kind, {.classic_only = preferences.UseClassicVM,
+                                        .jdk_required = preferences.RequireJDK,
+                                        .min_release = preferences.MinimumRelease,
                                         .notes = &notes});
-  if (!notes.unusable_java_home.empty()) {
-    WriteErrorLine("Warning: JAVA_HOME " + notes.unusable_java_home +
-                   " holds no Java runtime; looking for another");
+  if (!notes.unusable_java_home.empty() && warn) {
+    warn("Warning: JAVA_HOME " + notes.unusable_java_home +
+         " holds no Java runtime; looking for another");
   }
   if (found) return *found;
-  if (!notes.too_old.empty()) throw EJavaRuntimeTooOld(minimum_release, notes.too_old);
+  if (!notes.too_old.empty()) throw EJavaRuntimeTooOld(preferences.MinimumRelease, notes.too_old);
   throw EJavaRuntimeNotFound(RuntimeNotFoundMessage(kind, notes.other_machine_libraries),
                              notes.other_machine_libraries);
 }
@@ -94,35 +84,38 @@ bool ApplyRuntimeVersionFlag(const std::string& key, TRuntimePreferences& prefer
   return false;
 }
 
-TJavaRuntime::TJavaRuntime(TRuntimeKind kind) {
-  if (current_runtime != nullptr) {
-    throw EJavaRuntimeCreation("Can only instantiate one Java runtime per process");
-  }
-  location_ = FindOrRaise(kind);
+TJavaRuntime::TJavaRuntime(TRuntimeKind kind, TRuntimePreferences preferences, TWarningSink warn)
+    : preferences_(std::move(preferences)),
+      warn_(std::move(warn)),
+      location_(FindOrRaise(kind, preferences_, warn_)),
+      class_path_(DefaultClassPath(location_.JavaHome, preferences_.ExtraClassPath,
+                                   preferences_.ArchiveRoot)) {
   if (location_.IsModern) options_.SetModernRelease(location_.FeatureRelease);
-  current_runtime = this;
-  class_path_ = &DefaultClassPath(location_.JavaHome);
-  TJavaVM::SetVMCreator(&CreateDefaultVM);
+  // A JNI call on a thread without an environment creates this runtime's VM.
+  TJavaVM::SetVMCreator(this, [this] { GetJavaVM(); });
 }
 
 // A library whose VM was created stays loaded: the VM runs its code until the
-// process ends.
+// process ends. Its environment is no longer this thread's to use.
 TJavaRuntime::~TJavaRuntime() {
-  if (current_runtime == this) current_runtime = nullptr;
-  if (library_ != nullptr && !vm_) UnloadModule(library_);
+  TJavaVM::ForgetVMCreator(this);
+  if (vm_) {
+    TJavaVM::SetEnv(nullptr);
+  } else if (library_ != nullptr) {
+    UnloadModule(library_);
+  }
 }
 
-// The runtime made here is never freed: the VM may use it until the end.
 // When no kind is found, the last kind's message names the libraries every
 // kind passed over, so that the user learns of them whatever the order.
-TJavaRuntime& TJavaRuntime::GetDefault() {
-  if (current_runtime != nullptr) return *current_runtime;
+std::unique_ptr<TJavaRuntime> TJavaRuntime::Choose(const TRuntimePreferences& preferences,
+                                                   const TWarningSink& warn) {
   std::optional<EJavaRuntimeTooOld> too_old;
   StringList passed_over;
-  const auto kinds = PreferenceOrder(java11_first, microsoft_first);
+  const auto kinds = PreferenceOrder(preferences.PreferJava11, preferences.PreferMicrosoft);
   for (const TRuntimeKind kind : kinds) {
     try {
-      return *new TJavaRuntime(kind);
+      return std::make_unique<TJavaRuntime>(kind, preferences, warn);
     } catch (const EJavaRuntimeTooOld& error) {
       if (!too_old) too_old = error;
     } catch (const EJavaRuntimeNotFound& error) {
@@ -133,62 +126,34 @@ TJavaRuntime& TJavaRuntime::GetDefault() {
   throw EJavaRuntimeNotFound(RuntimeNotFoundMessage(kinds.back(), passed_over), passed_over);
 }
 
-const TJavaRuntime* TJavaRuntime::Chosen() { return current_runtime; }
-
-void TJavaRuntime::SetPreferJava11(bool value) { java11_first = value; }
-void TJavaRuntime::SetPreferMicrosoft(bool value) { microsoft_first = value; }
-void TJavaRuntime::SetUseClassicVM(bool value) { classic_only = value; }
-void TJavaRuntime::RequireJDK() { jdk_required = true; }
-
-void TJavaRuntime::SetPreferences(const TRuntimePreferences& preferences) {
-  SetPreferJava11(preferences.PreferJava11);
-  SetPreferMicrosoft(preferences.PreferMicrosoft);
-  SetUseClassicVM(preferences.UseClassicVM);
-  if (preferences.RequireJDK) RequireJDK();
-  SetExtraClassPath(preferences.ExtraClassPath);
-  minimum_release = preferences.MinimumRelease;
-}
-
-void TJavaRuntime::ResetForTesting() {
-  if (current_runtime != nullptr && !current_runtime->vm_) delete current_runtime;
-  current_runtime = nullptr;
-  java11_first = microsoft_first = classic_only = jdk_required = false;
-  minimum_release = 0;
-  ResetClassPathForTesting();
-}
-
-bool TJavaRuntime::Java11First() { return java11_first; }
-bool TJavaRuntime::MicrosoftFirst() { return microsoft_first; }
-bool TJavaRuntime::ClassicOnly() { return classic_only; }
-bool TJavaRuntime::JDKRequired() { return jdk_required; }
-
 std::string TJavaRuntime::GetClassPath() {
-  if (jdk_required && !IsJava11()) {
-    if (const std::string tools = JDKToolsArchive(); !tools.empty()) class_path_->AddEntry(tools);
+  if (preferences_.RequireJDK && !IsJava11()) {
+    if (const std::string tools = JDKToolsArchive(); !tools.empty()) class_path_.AddEntry(tools);
   }
-  return class_path_->AsString();
+  return class_path_.AsString();
 }
 
 void TJavaRuntime::AddClassRoot(const std::string& class_name, const std::string& file_name,
                                 std::string& root) {
-  class_path_->AddClassRoot(class_name, file_name, root);
+  class_path_.AddClassRoot(class_name, file_name, root);
 }
 
-void TJavaRuntime::AddSourceRoot(const std::string& source_file, std::string& root) {
-  class_path_->AddSourceRoot(source_file, root);
+std::string TJavaRuntime::AddSourceRoot(const std::string& source_file, std::string& root) {
+  return class_path_.AddSourceRoot(source_file, root);
 }
 
-void TJavaRuntime::AddClassPath(const std::string& entry) { class_path_->AddEntry(entry); }
+void TJavaRuntime::AddArchiveRoot(const std::string& root) { class_path_.AddArchiveRoot(root); }
 
-void TJavaRuntime::SetExtraClassPath(const std::string& path_list) {
-  tovik::SetExtraClassPath(path_list);
+void TJavaRuntime::AddClassPath(const std::string& entry) { class_path_.AddEntry(entry); }
+
+void TJavaRuntime::AddClassPathList(const std::string& path_list) {
+  class_path_.AddList(path_list);
 }
-
-void TJavaRuntime::AddArchiveRoot(const std::string& root) { tovik::AddArchiveRoot(root); }
 
 void TJavaRuntime::ProcessVMOption(const std::string& option) {
-  if (const std::string warning = options_.Process(option, *class_path_); !warning.empty()) {
-    WriteErrorLine(warning);
+  if (const std::string warning = options_.Process(option, class_path_);
+      !warning.empty() && warn_) {
+    warn_(warning);
   }
 }
 
@@ -218,6 +183,7 @@ void TJavaRuntime::WaitForVM() {
   // ends when the program calls System.exit or is stopped.
   while (IsMicrosoft()) std::this_thread::sleep_for(std::chrono::hours(1));
   vm_->DestroyVM();
+  TJavaVM::SetEnv(nullptr);
 }
 
 void TJavaRuntime::LoadVMLibrary() {

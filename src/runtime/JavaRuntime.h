@@ -1,7 +1,8 @@
-// The process's Java runtime: which kind the user prefers, where it is
+// A Java runtime as a value: which kind the user prefers, where it is
 // installed, its class path, the options its VM is created with, and the VM.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,15 +48,17 @@ class EJavaRuntimeCreation : public Exception {
   using Exception::Exception;
 };
 
-// What a tool's command line asks of the runtime, handed to the runtime
-// layer in one step (TJavaRuntime::SetPreferences) before the runtime is
-// chosen.
+// What a tool's command line asks of the runtime. A runtime is chosen by
+// it and keeps it.
 struct TRuntimePreferences {
   bool PreferJava11 = false;
   bool PreferMicrosoft = false;
   bool UseClassicVM = false;   // never switch to the Hotspot VM
   bool RequireJDK = false;     // only installations that hold the JDK's compiler
   std::string ExtraClassPath;  // a path list added when the class path is built
+  // An archive whose class runs: it, the archives beside it and those in its
+  // lib and libs go on the class path when it is built.
+  std::string ArchiveRoot;
   // The oldest Java feature release that can run the program (0: any); see
   // TSearchPreferences::min_release.
   int MinimumRelease = 0;
@@ -69,44 +72,32 @@ struct TRuntimePreferences {
 // the key is no such flag.
 bool ApplyRuntimeVersionFlag(const std::string& key, TRuntimePreferences& preferences);
 
+// Where a runtime sends what it has to tell the user without failing: the
+// tool's message channel. An empty sink drops the warnings.
+using TWarningSink = std::function<void(const std::string& line)>;
+
+// One located Java runtime with the class path and the options its VM is
+// to be created with, and, once created, the VM. A process can create only
+// one VM: the runtime that creates it must live until the process ends.
 class TJavaRuntime {
  public:
-  // Finds an installation of the kind; it becomes the process's runtime and
-  // takes the process's class path, built from its home on first use.
-  // Raises EJavaRuntimeCreation when a runtime exists already, and
-  // EJavaRuntimeNotFound when the kind is not installed.
-  explicit TJavaRuntime(TRuntimeKind kind);
+  // Finds an installation of the kind as the preferences ask, and builds
+  // its class path from its home. Raises EJavaRuntimeNotFound when the kind
+  // is not installed, EJavaRuntimeTooOld when its runtimes of today are all
+  // older than the preferences' minimum release.
+  TJavaRuntime(TRuntimeKind kind, TRuntimePreferences preferences, TWarningSink warn = {});
   ~TJavaRuntime();
   TJavaRuntime(const TJavaRuntime&) = delete;
   TJavaRuntime& operator=(const TJavaRuntime&) = delete;
 
-  // The process's runtime, created on the first call from the kinds in
-  // preference order, and kept until the process ends. Raises the
-  // EJavaRuntimeNotFound of the last kind tried, or EJavaRuntimeTooOld when
-  // the runtimes of today that a kind found were all too old.
-  static TJavaRuntime& GetDefault();
-  // The process's runtime once one is chosen, else null.
-  static const TJavaRuntime* Chosen();
+  // The runtime of the first kind installed, in the order the preferences
+  // give. Raises the EJavaRuntimeNotFound of the last kind tried, naming the
+  // libraries every kind passed over, or EJavaRuntimeTooOld when the
+  // runtimes of today that a kind found were all too old.
+  static std::unique_ptr<TJavaRuntime> Choose(const TRuntimePreferences& preferences,
+                                              const TWarningSink& warn = {});
 
-  // The user's wishes, read when the runtime is chosen. All are false until
-  // a tool's command line sets them; RequireJDK cannot be undone.
-  static void SetPreferJava11(bool value);
-  static void SetPreferMicrosoft(bool value);
-  // True: never switch to the Hotspot VM.
-  static void SetUseClassicVM(bool value);
-  static void RequireJDK();
-  // All of the above at once, the extra class path and the minimum release.
-  static void SetPreferences(const TRuntimePreferences& preferences);
-
-  static bool Java11First();
-  static bool MicrosoftFirst();
-  static bool ClassicOnly();
-  static bool JDKRequired();
-
-  // Forgets the process's runtime (when it has started no VM), the
-  // preferences and the class path, so that a test can begin again.
-  static void ResetForTesting();
-
+  const TRuntimePreferences& Preferences() const { return preferences_; }
   bool IsJava11() const { return location_.IsJava11; }
   bool IsHotspot() const { return location_.IsHotspot; }
   bool IsMicrosoft() const { return location_.IsMicrosoft; }
@@ -119,12 +110,15 @@ class TJavaRuntime {
   // that the registry names comes first.
   std::string GetClassPath();
   void AddClassRoot(const std::string& class_name, const std::string& file_name, std::string& root);
-  void AddSourceRoot(const std::string& source_file, std::string& root);
+  // Returns the class name the source's package line and file name give.
+  std::string AddSourceRoot(const std::string& source_file, std::string& root);
+  void AddArchiveRoot(const std::string& root);
   void AddClassPath(const std::string& entry);
-  static void SetExtraClassPath(const std::string& path_list);
-  static void AddArchiveRoot(const std::string& root);
+  // A path list, ahead of everything added before.
+  void AddClassPathList(const std::string& path_list);
 
-  // Options take effect only when given before the VM is created.
+  // Options take effect only when given before the VM is created. An option
+  // without effect on this runtime is said to the warning sink.
   void ProcessVMOption(const std::string& option);
   void ProcessVMOptions(const StringList& options);
   TVMOptions& VMOptions() { return options_; }
@@ -136,6 +130,7 @@ class TJavaRuntime {
   // gathered so far. Raises EJavaRuntimeCreation "Could not load DLL ...",
   // "Dynamic Link Library ... is not valid." or "Could not create JVM".
   TJavaVM& GetJavaVM();
+  bool HasVM() const { return vm_ != nullptr; }
   // TJavaVM::CallMain: false when main ended by throwing.
   bool RunMain(const std::string& class_name, const StringList& args = {});
   // Returns once the Java program has finished: its last non-daemon thread
@@ -148,8 +143,10 @@ class TJavaRuntime {
   jint CreateJava11VM(JavaVM** vm, void** env);
   jint CreateJava2VM(JavaVM** vm, void** env);
 
+  TRuntimePreferences preferences_;
+  TWarningSink warn_;
   TRuntimeLocation location_;
-  TClassPath* class_path_;
+  TClassPath class_path_;
   TVMOptions options_;
   void (*exit_hook_)(int) = nullptr;
 

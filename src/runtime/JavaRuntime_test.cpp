@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/module.h"
 #include "platform/path.h"
+#include "runtime/JavaHost.h"
 #include "testing/fake_registry.h"
 
 namespace tovik {
@@ -16,31 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The preferences are process-wide, so their whole life is one test.
-TEST(RuntimePreferencesTest, StartFalseFollowTheLastSetterAndRequireJDKSticks) {
-  EXPECT_FALSE(TJavaRuntime::Java11First());
-  EXPECT_FALSE(TJavaRuntime::MicrosoftFirst());
-  EXPECT_FALSE(TJavaRuntime::ClassicOnly());
-  EXPECT_FALSE(TJavaRuntime::JDKRequired());
-
-  TJavaRuntime::SetPreferJava11(true);
-  TJavaRuntime::SetPreferJava11(false);
-  EXPECT_FALSE(TJavaRuntime::Java11First());
-  TJavaRuntime::SetPreferMicrosoft(true);
-  EXPECT_TRUE(TJavaRuntime::MicrosoftFirst());
-  TJavaRuntime::SetUseClassicVM(true);
-  EXPECT_TRUE(TJavaRuntime::ClassicOnly());
-  TJavaRuntime::RequireJDK();
-  TJavaRuntime::RequireJDK();
-  EXPECT_TRUE(TJavaRuntime::JDKRequired());
-}
-
 const char* const kJre13 = "\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.3";
 const char* const kJdk11 = "\\SOFTWARE\\JavaSoft\\Java Development Kit\\1.1";
 
 // Runtimes described by a fake registry, whose VM libraries are the
-// stand-in VM built beside the tests. Runtimes are process-wide, so each
-// test runs in its own process (as CTest runs them).
+// stand-in VM built beside the tests.
 class JavaRuntimeTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -53,11 +35,9 @@ class JavaRuntimeTest : public testing::Test {
     fs::remove(record_);
     SetEnv("TOVIK_FAKEVM_RECORD", record_.string());
     SetRegistryForTesting(&registry_);
-    TJavaRuntime::ResetForTesting();
   }
   void TearDown() override {
     SetRegistryForTesting(nullptr);
-    TJavaRuntime::ResetForTesting();
     fs::remove(record_);
     for (const char* name : {"TOVIK_FAKEVM_RECORD", "TOVIK_FAKEVM_REFUSE", "TOVIK_FAKEVM_EXIT"}) {
       SetEnv(name, "");
@@ -86,22 +66,67 @@ class JavaRuntimeTest : public testing::Test {
   fs::path record_;
 };
 
-TEST_F(JavaRuntimeTest, OneRuntimeAtATimeAndAFreedOneCanBeReplaced) {
+// Runtimes are values: each keeps the preferences it was chosen by, its
+// own class path and its own options.
+TEST_F(JavaRuntimeTest, EachRuntimeKeepsItsPreferencesClassPathAndOptions) {
   InstallJava2();
   InstallJava11();
-  {
-    TJavaRuntime first(rkJava11);
-    try {
-      TJavaRuntime second(rkJava2);
-      FAIL() << "a second runtime was created";
-    } catch (const EJavaRuntimeCreation& e) {
-      EXPECT_EQ(e.Message(), "Can only instantiate one Java runtime per process");
-    }
-    EXPECT_EQ(&TJavaRuntime::GetDefault(), &first);
+  const std::string extra = ExpandFileName("/extra");
+  TJavaRuntime java11(rkJava11, {.PreferJava11 = true, .ExtraClassPath = extra});
+  TJavaRuntime java2(rkJava2, {});
+  java11.AddClassPath("/only11");
+  java11.ProcessVMOptions({"-Dk=v"});
+  EXPECT_TRUE(java11.Preferences().PreferJava11);
+  EXPECT_FALSE(java2.Preferences().PreferJava11);
+  const StringList entries11 = Split(java11.GetClassPath(), ListSeparator());
+  const StringList entries2 = Split(java2.GetClassPath(), ListSeparator());
+  EXPECT_EQ(entries11.front(), ExpandFileName("/only11"));
+  EXPECT_EQ(std::count(entries11.begin(), entries11.end(), extra), 1);
+  EXPECT_EQ(std::count(entries2.begin(), entries2.end(), extra), 0);
+  EXPECT_EQ(std::count(entries2.begin(), entries2.end(), ExpandFileName("/only11")), 0);
+  EXPECT_EQ(java11.VMOptions().Properties(), StringList{"k=v"});
+  EXPECT_TRUE(java2.VMOptions().Properties().empty());
+}
+
+// The process's runtime may be chosen again until its VM exists; then the
+// VM stays, and so does the runtime it runs on.
+TEST_F(JavaRuntimeTest, TheProcessHostChoosesAgainOnlyBeforeTheVMIsCreated) {
+  InstallJava2();
+  InstallJava11();
+  TProcessJavaHost host({});
+  host.Choose({});
+  EXPECT_FALSE(host.IsJava11());
+  host.Choose({.PreferJava11 = true});
+  EXPECT_TRUE(host.IsJava11());
+  host.Choose({});
+  host.RunMain("com.acme.App", {});
+  try {
+    host.Choose({.PreferJava11 = true});
+    FAIL() << "a second runtime was chosen beside a VM";
+  } catch (const EJavaRuntimeCreation& e) {
+    EXPECT_EQ(e.Message(), "Can only instantiate one Java runtime per process");
   }
-  TJavaRuntime replacement(rkJava2);
-  EXPECT_FALSE(replacement.IsJava11());
-  EXPECT_EQ(&TJavaRuntime::GetDefault(), &replacement);
+  EXPECT_FALSE(host.IsJava11());
+  host.WaitForVM();
+}
+
+// What the search has to say on the way goes to the runtime's warning sink,
+// whether or not a runtime is found after it.
+TEST_F(JavaRuntimeTest, AJavaHomeWithoutARuntimeIsWarnedAboutThroughTheSink) {
+  const std::string saved_java_home = GetEnv("JAVA_HOME");
+  const fs::path empty = fs::temp_directory_path() / "tovik_java_runtime_empty_home";
+  fs::create_directories(empty);
+  SetEnv("JAVA_HOME", empty.string());
+  StringList warnings;
+  try {
+    TJavaRuntime::Choose({}, [&](const std::string& line) { warnings.push_back(line); });
+  } catch (const EJavaRuntimeNotFound&) {
+  }
+  SetEnv("JAVA_HOME", saved_java_home);
+  fs::remove(empty);
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_EQ(warnings.front(),
+            "Warning: JAVA_HOME " + empty.string() + " holds no Java runtime; looking for another");
 }
 
 TEST_F(JavaRuntimeTest, AKindNotInstalledLeavesNoRuntimeBehind) {
@@ -110,19 +135,19 @@ TEST_F(JavaRuntimeTest, AKindNotInstalledLeavesNoRuntimeBehind) {
                                                         {rkMicrosoft, "MS Java runtime not found"}};
   for (const auto& [kind, message] : cases) {
     try {
-      TJavaRuntime runtime(kind);
+      TJavaRuntime runtime(kind, {});
       ADD_FAILURE() << message;
     } catch (const EJavaRuntimeNotFound& e) {
       EXPECT_EQ(e.Message(), message);
     }
   }
   InstallJava2();
-  EXPECT_NO_THROW(TJavaRuntime{rkJava2});
+  EXPECT_NO_THROW(TJavaRuntime(rkJava2, {}));
 }
 
 TEST_F(JavaRuntimeTest, DefaultWithNothingInstalledReportsTheLastKindTried) {
   try {
-    TJavaRuntime::GetDefault();
+    TJavaRuntime::Choose({});
     FAIL() << "a runtime was found";
   } catch (const EJavaRuntimeNotFound& e) {
     EXPECT_EQ(e.Message(), "MS Java runtime not found");
@@ -131,15 +156,14 @@ TEST_F(JavaRuntimeTest, DefaultWithNothingInstalledReportsTheLastKindTried) {
 
 TEST_F(JavaRuntimeTest, DefaultPrefersJava2ThenJava11) {
   InstallJava11();
-  EXPECT_TRUE(TJavaRuntime::GetDefault().IsJava11());
+  EXPECT_TRUE(TJavaRuntime::Choose({})->IsJava11());
 }
 
 TEST_F(JavaRuntimeTest, DefaultPrefersJava11WhenAsked) {
   InstallJava2();
   InstallJava11();
-  TJavaRuntime::SetPreferJava11(true);
-  TJavaRuntime::SetPreferMicrosoft(true);
-  EXPECT_TRUE(TJavaRuntime::GetDefault().IsJava11());
+  EXPECT_TRUE(TJavaRuntime::Choose({.PreferJava11 = true, .PreferMicrosoft = true})->IsJava11());
+  EXPECT_FALSE(TJavaRuntime::Choose({})->IsJava11());
 }
 
 TEST_F(JavaRuntimeTest, RequiringTheJDKPutsItsToolsArchiveFirstOnJava2Only) {
@@ -147,13 +171,13 @@ TEST_F(JavaRuntimeTest, RequiringTheJDKPutsItsToolsArchiveFirstOnJava2Only) {
   InstallJava11();
   registry_.SetValue(RegistryRoot::kLocalMachine, "\\SOFTWARE\\JavaSoft\\Java Development Kit\\1.2",
                      "JavaHome", "/jdk12");
-  TJavaRuntime::RequireJDK();
   const std::string tools = ExpandFileName("/jdk12/lib/tools.jar");
   {
-    TJavaRuntime java11(rkJava11);
+    TJavaRuntime java11(rkJava11, {.RequireJDK = true});
     EXPECT_EQ(java11.GetClassPath().find("tools.jar"), std::string::npos);
   }
-  TJavaRuntime java2(rkJava2);
+  EXPECT_EQ(TJavaRuntime(rkJava2, {}).GetClassPath().find("tools.jar"), std::string::npos);
+  TJavaRuntime java2(rkJava2, {.RequireJDK = true});
   java2.AddClassPath("/later");
   for (int call = 0; call < 2; ++call) {
     const StringList entries = Split(java2.GetClassPath(), ListSeparator());
@@ -172,7 +196,7 @@ TEST_F(JavaRuntimeTest, Java2VMGetsTheOptionStringsInOrder) {
        {"option -Dfoo=Bar", "option -verbose", "option -Xms8388608", "option -Xmx67108864"}}};
   for (const auto& [user, options] : cases) {
     fs::remove(record_);
-    TJavaRuntime runtime(rkJava2);
+    TJavaRuntime runtime(rkJava2, {});
     runtime.ProcessVMOptions(user);
     StringList expected = {"version 0x00010002",
                            "option -Djava.class.path=" + runtime.GetClassPath()};
@@ -188,7 +212,7 @@ void Hook(int code) { hook_code = code; }
 
 TEST_F(JavaRuntimeTest, Java11VMGetsTheRecordAndCallsTheExitHookWithTheCode) {
   InstallJava11();
-  TJavaRuntime runtime(rkJava11);
+  TJavaRuntime runtime(rkJava11, {});
   runtime.ProcessVMOptions(kUserOptions);
   runtime.SetExitHook(Hook);
   SetEnv("TOVIK_FAKEVM_EXIT", "3");
@@ -233,7 +257,7 @@ TEST_F(JavaRuntimeTest, CreationFailuresSayWhatWentWrong) {
   SetEnv("TOVIK_FAKEVM_REFUSE", "1");
   for (const auto& [library, message] : cases) {
     InstallJava2(library);
-    TJavaRuntime runtime(rkJava2);
+    TJavaRuntime runtime(rkJava2, {});
     try {
       runtime.GetJavaVM();
       ADD_FAILURE() << library;
@@ -246,7 +270,7 @@ TEST_F(JavaRuntimeTest, CreationFailuresSayWhatWentWrong) {
 
 TEST_F(JavaRuntimeTest, FirstJavaCallCreatesTheVMAndWaitingDestroysIt) {
   InstallJava2();
-  TJavaRuntime runtime(rkJava2);
+  TJavaRuntime runtime(rkJava2, {});
   runtime.WaitForVM();  // no VM yet: returns at once
   EXPECT_EQ(TJavaVM::ThreadEnv(), nullptr);
   EXPECT_NE(CurrentEnv(), nullptr);

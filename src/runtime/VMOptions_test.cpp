@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jni/JUtils.h"
 #include "platform/path.h"
-#include "runtime/JUtils.h"
 
 namespace tovik {
 namespace {

@@ -1,6 +1,7 @@
 #include "setup/install.h"
 
-#include "launch/TovikGlobals.h"
+#include "common/exit.h"
+#include "common/option_word.h"
 #include "platform/dialog.h"
 #include "platform/file_system.h"
 #include "platform/module.h"
@@ -16,7 +17,7 @@ namespace {
 
 bool IsInstalled(TRuntimeKind kind) {
   try {
-    TJavaRuntime probe(kind);
+    TJavaRuntime probe(kind, {});
     return true;
   } catch (...) {
     return false;

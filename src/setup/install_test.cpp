@@ -43,7 +43,7 @@ TEST(InstallTest, ProbeRuntimesCountsAModernRuntimeAsJava2AndKeepsNone) {
   EXPECT_TRUE(runtimes.HasJava2);
   EXPECT_FALSE(runtimes.HasJava11);
   EXPECT_FALSE(runtimes.HasMicrosoftVM);
-  EXPECT_NO_THROW(TJavaRuntime another(rkJava2));
+  EXPECT_NO_THROW(TJavaRuntime another(rkJava2, {}));
   if constexpr (kNativeStyle == PathStyle::kPosix) {
     std::ostringstream mapped;
     mapped << std::ifstream("/proc/self/maps").rdbuf();

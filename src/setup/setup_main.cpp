@@ -1,5 +1,5 @@
 // The installer. It speaks only through message boxes.
-#include "launch/TovikGlobals.h"
+#include "common/exit.h"
 #include "platform/dialog.h"
 #include "platform/process.h"
 #include "setup/SetupTexts.h"
@@ -10,10 +10,11 @@ int main(int argc, char** argv) {
   const auto& arguments = tovik::ProgramArguments();
   tovik::RunGuarded(
       [&] {
-        return tovik::SetupMain({arguments.begin() + 1, arguments.end()});
+        return tovik::TExitStatus{.code =
+                                      tovik::SetupMain({arguments.begin() + 1, arguments.end()})};
       },
       [](const tovik::Exception& error) {
         tovik::ShowMessageBox(tovik::kSetupErrorCaption, error.Message());
-        return tovik::kFailureExitCode;
+        return tovik::TExitStatus{.code = tovik::kFailureExitCode};
       });
 }

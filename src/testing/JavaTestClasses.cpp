@@ -57,9 +57,15 @@ std::string Compile(const std::string& java_home) {
 
 }  // namespace
 
+TJavaRuntime& JavaTestRuntime() {
+  // Never freed: its VM lives until the process ends.
+  static TJavaRuntime* const runtime = TJavaRuntime::Choose({}).release();
+  return *runtime;
+}
+
 const std::string& UseJavaTestClasses() {
   static const std::string classes = [] {
-    TJavaRuntime& runtime = TJavaRuntime::GetDefault();
+    TJavaRuntime& runtime = JavaTestRuntime();
     const std::string dir = Compile(runtime.JavaHome());
     runtime.AddClassPath(dir);
     runtime.VMOptions().AddProperty("java.awt.headless=true");

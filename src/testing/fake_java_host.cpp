@@ -7,6 +7,7 @@ namespace tovik {
 
 void FakeJavaHost::Choose(const TRuntimePreferences& preferences) {
   Calls.insert("Choose");
+  ++Choices;
   Preferences = preferences;
   if (!Installed) throw EJavaRuntimeNotFound("Java 2 runtime not found");
   if (preferences.MinimumRelease > Release) {
@@ -14,6 +15,7 @@ void FakeJavaHost::Choose(const TRuntimePreferences& preferences) {
         preferences.MinimumRelease,
         {{.JavaHome = JavaHome(), .LibraryPath = "", .FeatureRelease = Release}});
   }
+  if (!preferences.ArchiveRoot.empty()) AddArchiveRoot(preferences.ArchiveRoot);
 }
 
 std::string FakeJavaHost::GetClassPath() {
@@ -27,10 +29,11 @@ void FakeJavaHost::AddClassRoot(const std::string& class_name, const std::string
   ClassPath.push_back("root " + root);
 }
 
-void FakeJavaHost::AddSourceRoot(const std::string& source_file, std::string& root) {
+std::string FakeJavaHost::AddSourceRoot(const std::string& source_file, std::string& root) {
   TClassPath class_path;
-  class_path.AddSourceRoot(source_file, root);
+  std::string class_name = class_path.AddSourceRoot(source_file, root);
   ClassPath.push_back("source root " + root);
+  return class_name;
 }
 
 void FakeJavaHost::AddArchiveRoot(const std::string& root) {
@@ -38,6 +41,10 @@ void FakeJavaHost::AddArchiveRoot(const std::string& root) {
 }
 
 void FakeJavaHost::AddClassPath(const std::string& entry) { ClassPath.push_back(entry); }
+
+void FakeJavaHost::AddClassPathLists(const StringList& path_lists) {
+  for (const auto& list : path_lists) ClassPath.push_back("list " + list);
+}
 
 void FakeJavaHost::ProcessVMOptions(const StringList& options) {
   Options.insert(Options.end(), options.begin(), options.end());

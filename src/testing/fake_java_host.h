@@ -26,6 +26,7 @@ class FakeJavaHost : public TJavaHost {
 
   // Recorded.
   std::set<std::string> Calls;  // names of the calls made, such as "Choose"
+  int Choices = 0;              // calls of Choose
   TRuntimePreferences Preferences;
   StringList ClassPath;  // entries and roots in the order added
   StringList Options;
@@ -42,9 +43,10 @@ class FakeJavaHost : public TJavaHost {
   std::string GetClassPath() override;
   void AddClassRoot(const std::string& class_name, const std::string& file_name,
                     std::string& root) override;
-  void AddSourceRoot(const std::string& source_file, std::string& root) override;
+  std::string AddSourceRoot(const std::string& source_file, std::string& root) override;
   void AddArchiveRoot(const std::string& root) override;
   void AddClassPath(const std::string& entry) override;
+  void AddClassPathLists(const StringList& path_lists) override;
   void ProcessVMOptions(const StringList& options) override;
   TVMOptions& VMOptions() override { return vm_options_; }
   void SetExitHook(void (*hook)(int code)) override { ExitHook = hook; }

@@ -1,4 +1,4 @@
-#include "runtime/JUtils.h"
+#include "jni/JUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +15,5 @@ TEST(JUtilsTest, ConvertsBetweenNameSpellings) {
   EXPECT_EQ(SlashesToDots(""), "");
   EXPECT_EQ(ToBackslashes(""), "");
 }
-
-TEST(JUtilsTest, ListToPCharArrayPointsAtTheListsTexts) {
-  EXPECT_EQ(ListToPCharArray(nullptr), nullptr);
-  const StringList empty;
-  EXPECT_EQ(ListToPCharArray(&empty), nullptr);
-  const StringList list = {"a", "b"};
-  auto array = ListToPCharArray(&list);
-  ASSERT_NE(array, nullptr);
-  EXPECT_EQ(array[0], list[0].c_str());
-  EXPECT_EQ(array[1], list[1].c_str());
-  EXPECT_EQ(array[2], nullptr);
-}
-
 }  // namespace
 }  // namespace tovik

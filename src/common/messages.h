@@ -1,0 +1,27 @@
+// The channel through which every tool talks to its user: lines on the
+// console, or, for a program without one, message boxes. Every text a tool
+// shows, whichever layer it comes from, goes through here.
+#pragma once
+
+#include <string>
+
+#include "platform/text.h"
+
+namespace tovik {
+
+inline constexpr char kMessageCaption[] = "Tovik Java Launcher";
+
+void SetHasConsole(bool value);
+bool HasConsole();
+
+// Shows the lines as one group: on standard output with a console, else in
+// one message box whose text begins with a line break and has CR LF between
+// the lines.
+void ShowLines(const StringList& lines);
+void ShowLine(const std::string& line);
+
+// A warning that does not stop the run: on standard error with a console
+// (where it never fails the caller), else in a message box of its own.
+void ShowWarning(const std::string& line);
+
+}  // namespace tovik

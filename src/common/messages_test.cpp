@@ -1,0 +1,71 @@
+#include "common/messages.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dialog.h"
+#include "testing/fake_console.h"
+
+namespace tovik {
+namespace {
+
+class RecordingDialogs : public Dialogs {
+ public:
+  DialogResult ShowMessage(const std::string& caption, const std::string& text,
+                           DialogButtons buttons) override {
+    shown.push_back({caption, text, buttons});
+    return DialogResult::kOk;
+  }
+  struct Shown {
+    std::string caption;
+    std::string text;
+    DialogButtons buttons;
+  };
+  std::vector<Shown> shown;
+};
+
+TEST(ShowLinesTest, ConsoleWritesEachLine) {
+  SetHasConsole(true);
+  testing::internal::CaptureStdout();
+  ShowLines({"a", "b", ""});
+  ShowLine("c");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nb\n\nc\n");
+}
+
+TEST(ShowLinesTest, WindowedShowsOneBoxStartingWithALineBreak) {
+  SetHasConsole(false);
+  RecordingDialogs dialogs;
+  SetDialogsForTesting(&dialogs);
+  testing::internal::CaptureStdout();
+  ShowLines({"a", "b", ""});
+  ShowLines({"only"});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  SetDialogsForTesting(nullptr);
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[0].caption, "Tovik Java Launcher");
+  EXPECT_EQ(dialogs.shown[0].text, "\r\na\r\nb\r\n");
+  EXPECT_EQ(dialogs.shown[0].buttons, DialogButtons::kOk);
+  EXPECT_EQ(dialogs.shown[1].text, "\r\nonly");
+}
+
+TEST(ShowWarningTest, GoesToStandardErrorWithAConsoleAndToABoxWithout) {
+  SetHasConsole(true);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  ShowWarning("Warning: careful");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: careful\n");
+
+  SetHasConsole(false);
+  RecordingDialogs dialogs;
+  SetDialogsForTesting(&dialogs);
+  testing::internal::CaptureStderr();
+  ShowWarning("Warning: careful");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  SetDialogsForTesting(nullptr);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].caption, "Tovik Java Launcher");
+  EXPECT_EQ(dialogs.shown[0].text, "\r\nWarning: careful");
+}
+
+}  // namespace
+}  // namespace tovik
