@@ -36,8 +36,8 @@ ClassSpec App(std::vector<Member> methods = {}) {
   return spec;
 }
 
-// The file without its class attributes, which it must have none of: cut
-// right after its methods.
+// The bytes of a file that has no class attributes, cut right after its
+// methods, before the attributes' count.
 Bytes CutAfterTheMethods(Bytes bytes) {
   EXPECT_EQ(bytes[bytes.size() - 2] | bytes[bytes.size() - 1], 0) << "has class attributes";
   bytes.resize(bytes.size() - 2);
