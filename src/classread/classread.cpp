@@ -1,7 +1,9 @@
 #include "classread/classread.h"
 
 #include <algorithm>
+#include <set>
 #include <span>
+#include <string_view>
 
 namespace tovik {
 
@@ -84,17 +86,30 @@ std::vector<TPoolItem> ReadConstantPool(ClassFileReader& in) {
   return items;
 }
 
-TAttribute ReadAttribute(ClassFileReader& in) {
-  TAttribute attribute;
-  attribute.NameIndex = in.U16BE();
-  attribute.Length = in.U32BE();
-  // A length that runs past the data takes what remains; a later field then
-  // finds the file short.
-  attribute.Length =
-      static_cast<std::uint32_t>(std::min<std::size_t>(attribute.Length, in.Remaining()));
-  const std::span<const std::uint8_t> data = in.Take(attribute.Length);
-  attribute.Data.assign(data.begin(), data.end());
-  return attribute;
+// Whether an attribute whose length runs past the data takes what remains.
+// A member's does, as the launcher has always accepted a class file that
+// ends inside its last method; a later field of a file cut elsewhere then
+// finds it short. A class attribute, the last thing in the file, is there
+// whole or the file is short.
+enum class AttributeEnd { kMayBeCut, kWhole };
+
+std::vector<TAttribute> ReadAttributes(ClassFileReader& in, AttributeEnd end) {
+  const std::uint16_t count = in.U16BE();
+  std::vector<TAttribute> attributes;
+  // No attribute is shorter than six bytes.
+  attributes.reserve(std::min<std::size_t>(count, in.Remaining() / 6));
+  for (std::uint16_t i = 0; i < count; ++i) {
+    TAttribute& attribute = attributes.emplace_back();
+    attribute.NameIndex = in.U16BE();
+    attribute.Length = in.U32BE();
+    if (end == AttributeEnd::kMayBeCut) {
+      attribute.Length =
+          static_cast<std::uint32_t>(std::min<std::size_t>(attribute.Length, in.Remaining()));
+    }
+    const std::span<const std::uint8_t> data = in.Take(attribute.Length);
+    attribute.Data.assign(data.begin(), data.end());
+  }
+  return attributes;
 }
 
 std::vector<TFieldInfo> ReadInfoList(ClassFileReader& in) {
@@ -107,11 +122,49 @@ std::vector<TFieldInfo> ReadInfoList(ClassFileReader& in) {
     info.AccessFlags = in.U16BE();
     info.NameIndex = in.U16BE();
     info.DescriptorIndex = in.U16BE();
-    const std::uint16_t attribute_count = in.U16BE();
-    for (std::uint16_t i = 0; i < attribute_count; ++i)
-      info.Attributes.push_back(ReadAttribute(in));
+    info.Attributes = ReadAttributes(in, AttributeEnd::kMayBeCut);
   }
   return infos;
+}
+
+// The pool index that a Class, String or other one-index entry holds: the
+// u2 at the start of its payload. An entry too short for one is a fault of
+// the pool.
+std::uint16_t IndexIn(const TPoolItem& item) {
+  const std::span payload(reinterpret_cast<const std::uint8_t*>(item.Data.data()),
+                          item.Data.size());
+  return ByteCursor<EFileFormatException>(payload, kBadPool).U16BE();
+}
+
+// A cursor over an attribute's data, which ends where the attribute does.
+ClassFileReader DataOf(const TAttribute& attribute) {
+  return ClassFileReader(attribute.Data, kPrematureEnd);
+}
+
+const TAttribute* FindAttribute(const TConstantPool& pool,
+                                const std::vector<TAttribute>& attributes, std::string_view name) {
+  for (const TAttribute& attribute : attributes) {
+    if (pool.Utf8(attribute.NameIndex) == name) return &attribute;
+  }
+  return nullptr;
+}
+
+// The Utf8 text that an attribute of one u2 index names (SourceFile,
+// Signature), or empty without the attribute.
+std::string TextOf(const TConstantPool& pool, const TAttribute* attribute) {
+  return attribute == nullptr ? std::string() : pool.Utf8(DataOf(*attribute).U16BE());
+}
+
+// The classes that an attribute of a u2 count and as many Class indexes
+// names (Exceptions, PermittedSubclasses), or none without the attribute.
+StringList ClassesOf(const TConstantPool& pool, const TAttribute* attribute) {
+  if (attribute == nullptr) return {};
+  ClassFileReader in = DataOf(*attribute);
+  const std::uint16_t count = in.U16BE();
+  StringList names;
+  names.reserve(std::min<std::size_t>(count, in.Remaining() / 2));
+  for (std::uint16_t i = 0; i < count; ++i) names.push_back(pool.ClassNameAt(in.U16BE()));
+  return names;
 }
 
 }  // namespace
@@ -140,12 +193,28 @@ std::string TConstantPool::Utf8(std::size_t index) const {
 }
 
 std::string TConstantPool::ClassNameAt(std::size_t index) const {
-  const TPoolItem& item = Item(index);
   // The Class tag is not insisted on, but the name index must be there.
-  if (item.Size < 2) throw EFileFormatException(kBadPool);
-  const auto high = static_cast<std::uint8_t>(item.Data[0]);
-  const auto low = static_cast<std::uint8_t>(item.Data[1]);
-  return Utf8(high << 8 | low);
+  return Utf8(IndexIn(Item(index)));
+}
+
+StringList TConstantPool::ClassNames() const {
+  StringList names;
+  for (std::size_t i = 1; i <= Count(); ++i) {
+    if (Item(i).Tag == kTagClass) names.push_back(ClassNameAt(i));
+  }
+  return names;
+}
+
+StringList TConstantPool::SymbolTexts() const {
+  std::set<std::size_t> string_texts;
+  for (const TPoolItem& item : items_) {
+    if (item.Tag == kTagString) string_texts.insert(IndexIn(item));
+  }
+  StringList texts;
+  for (std::size_t i = 1; i <= Count(); ++i) {
+    if (Item(i).Tag == kTagUtf8 && !string_texts.contains(i)) texts.push_back(Utf8(i));
+  }
+  return texts;
 }
 
 std::string TFieldInfo::ModifiersText() const {
@@ -166,16 +235,16 @@ const TFieldInfo& TFieldList::Item(std::size_t index) const {
 }
 
 // The rest of the stream is read at once and parsed in memory; a class that
-// was read leaves the stream just after its last method.
-TClassFile::TClassFile(Stream& stream) {
+// was read leaves the stream just after the last byte it took.
+TClassFile::TClassFile(Stream& stream, TClassFileExtent extent) {
   const std::int64_t start = stream.Position();
   const std::vector<std::uint8_t> bytes = RestOf(stream);
   ClassFileReader in(bytes, kPrematureEnd);
-  Parse(in);
+  Parse(in, extent);
   stream.SetPosition(start + static_cast<std::int64_t>(in.Offset()));
 }
 
-void TClassFile::Parse(ClassFileReader& in) {
+void TClassFile::Parse(ClassFileReader& in, TClassFileExtent extent) {
   if (in.U32BE() != 0xCAFEBABE) throw EBadMagicNumber("Bad magic number.");
   minor_version_ = in.U16BE();
   major_version_ = in.U16BE();
@@ -191,6 +260,7 @@ void TClassFile::Parse(ClassFileReader& in) {
   }
   fields_ = TFieldList(ReadInfoList(in));
   methods_ = TFieldList(ReadInfoList(in));
+  if (extent == TClassFileExtent::kWhole) attributes_ = ReadAttributes(in, AttributeEnd::kWhole);
 }
 
 bool TClassFile::HasMain() const {
@@ -213,6 +283,51 @@ std::string TClassFile::MethodName(std::size_t index) const {
 
 std::string TClassFile::MethodDescriptor(std::size_t index) const {
   return pool_.Utf8(methods_.Item(index).DescriptorIndex);
+}
+
+std::string TClassFile::SourceFile() const {
+  return TextOf(pool_, FindAttribute(pool_, attributes_, "SourceFile"));
+}
+
+std::string TClassFile::ClassSignature() const {
+  return TextOf(pool_, FindAttribute(pool_, attributes_, "Signature"));
+}
+
+StringList TClassFile::PermittedSubclasses() const {
+  return ClassesOf(pool_, FindAttribute(pool_, attributes_, "PermittedSubclasses"));
+}
+
+std::vector<TInnerClass> TClassFile::InnerClasses() const {
+  const TAttribute* attribute = FindAttribute(pool_, attributes_, "InnerClasses");
+  if (attribute == nullptr) return {};
+  ClassFileReader in = DataOf(*attribute);
+  const std::uint16_t count = in.U16BE();
+  std::vector<TInnerClass> rows;
+  // A row is eight bytes.
+  rows.reserve(std::min<std::size_t>(count, in.Remaining() / 8));
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const std::uint16_t inner = in.U16BE();
+    in.Skip(4);  // the outer class and the simple name
+    const std::uint16_t flags = in.U16BE();
+    if (inner != 0) rows.push_back({pool_.ClassNameAt(inner), flags});
+  }
+  return rows;
+}
+
+std::string TClassFile::Signature(const TFieldInfo& member) const {
+  return TextOf(pool_, FindAttribute(pool_, member.Attributes, "Signature"));
+}
+
+StringList TClassFile::Exceptions(const TFieldInfo& method) const {
+  return ClassesOf(pool_, FindAttribute(pool_, method.Attributes, "Exceptions"));
+}
+
+std::optional<TConstantValue> TClassFile::ConstantValue(const TFieldInfo& field) const {
+  const TAttribute* attribute = FindAttribute(pool_, field.Attributes, "ConstantValue");
+  if (attribute == nullptr) return std::nullopt;
+  const TPoolItem& item = pool_.Item(DataOf(*attribute).U16BE());
+  if (item.Tag == kTagString) return TConstantValue{item.Tag, pool_.Utf8(IndexIn(item))};
+  return TConstantValue{item.Tag, item.Data};
 }
 
 }  // namespace tovik

@@ -1,8 +1,11 @@
 // Reads a compiled Java class file into an object model: the constant pool,
-// the class's own name, its superclass and interfaces, and its fields and
-// methods with their attributes. The launcher asks it two things: the class's
-// own name in internal form (com/acme/App) and whether it has a runnable
-// public static void main(String[]).
+// the class's own name, its superclass and interfaces, its fields and methods
+// with their attributes, and the class attributes. The launcher asks it the
+// class's own name in internal form (com/acme/App), its version and whether
+// it has a runnable public static void main(String[]); the compile utility
+// asks it for what the class's users are compiled against: the members'
+// descriptors, signatures, thrown exceptions and constant values, the class's
+// own attributes, and the classes the constant pool names.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +88,13 @@ class TConstantPool {
   // The Utf8 text named by the u2 at the start of the entry's payload.
   std::string ClassNameAt(std::size_t index) const;
 
+  // The names of the Class entries in pool order; an array class by its
+  // descriptor ([Lp/Element;).
+  StringList ClassNames() const;
+  // The Utf8 texts that are not the text of a String constant: the names,
+  // descriptors and generic signatures the class uses, in pool order.
+  StringList SymbolTexts() const;
+
  private:
   std::vector<TPoolItem> items_;
 };
@@ -129,13 +139,35 @@ class TFieldList {
   std::vector<TFieldInfo> items_;
 };
 
+// A field's compile-time constant: the tag of its pool entry and the value as
+// stored, the payload bytes of a number or the text of a String.
+struct TConstantValue {
+  std::uint8_t Tag = 0;
+  std::string Value;
+};
+
+// A row of the InnerClasses attribute: a nested class and its flags as one.
+struct TInnerClass {
+  std::string Name;
+  std::uint16_t AccessFlags = 0;
+};
+
+// How much of a class file is read.
+enum class TClassFileExtent {
+  // Up to the end of the methods, all the launcher asks about; the class
+  // attributes after them are not looked at.
+  kThroughMethods,
+  // The whole file, the class attributes too.
+  kWhole,
+};
+
 class TClassFile {
  public:
-  // Reads from the stream's position up to the end of the methods; the class
-  // attributes after them are not read. The stream needs a size and is never
-  // moved backwards; the caller keeps it. Raises EFileFormatException,
-  // EBadMagicNumber or EListError (a Class index of 0 or past the pool).
-  explicit TClassFile(Stream& stream);
+  // Reads from the stream's position to the end of the extent, and leaves
+  // the stream there. The stream needs a size and is never moved backwards;
+  // the caller keeps it. Raises EFileFormatException, EBadMagicNumber or
+  // EListError (a Class index of 0 or past the pool).
+  explicit TClassFile(Stream& stream, TClassFileExtent extent = TClassFileExtent::kThroughMethods);
 
   const TConstantPool& ConstantPool() const { return pool_; }
   std::uint16_t MinorVersion() const { return minor_version_; }
@@ -147,6 +179,8 @@ class TClassFile {
   const StringList& Interfaces() const { return interfaces_; }
   const TFieldList& Fields() const { return fields_; }
   const TFieldList& Methods() const { return methods_; }
+  // The class attributes in file order; none unless the whole file was read.
+  const std::vector<TAttribute>& Attributes() const { return attributes_; }
 
   // Whether the first method main([Ljava/lang/String;)V is public and static.
   bool HasMain() const;
@@ -154,8 +188,23 @@ class TClassFile {
   std::string MethodName(std::size_t index) const;
   std::string MethodDescriptor(std::size_t index) const;
 
+  // The attributes the tools use, decoded; empty when the class or member
+  // has none. Each raises EFileFormatException for an attribute whose data
+  // is shorter than its kind needs or whose name is no Utf8 text, and
+  // EListError or EFileFormatException for an index that does not name an
+  // entry of the kind it should.
+  std::string SourceFile() const;
+  std::string ClassSignature() const;
+  StringList PermittedSubclasses() const;
+  // The rows that name a nested class, in file order.
+  std::vector<TInnerClass> InnerClasses() const;
+  std::string Signature(const TFieldInfo& member) const;
+  // The classes a method's Exceptions attribute names, in file order.
+  StringList Exceptions(const TFieldInfo& method) const;
+  std::optional<TConstantValue> ConstantValue(const TFieldInfo& field) const;
+
  private:
-  void Parse(ByteCursor<EPrematureEnd>& in);
+  void Parse(ByteCursor<EPrematureEnd>& in, TClassFileExtent extent);
   bool FindMain() const;
 
   TConstantPool pool_;
@@ -167,6 +216,7 @@ class TClassFile {
   StringList interfaces_;
   TFieldList fields_;
   TFieldList methods_;
+  std::vector<TAttribute> attributes_;
   mutable std::optional<bool> has_main_;
 };
 

@@ -5,136 +5,72 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include "testing/class_file_builder.h"
 
 namespace tovik {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test_classes::Attribute;
+using test_classes::BuildClass;
+using test_classes::ClassSpec;
+using test_classes::IntConstant;
+using test_classes::MakeMember;
+using test_classes::Member;
+using test_classes::Pool;
+using test_classes::TextConstant;
+using test_classes::WithThrows;
+using test_classes::WithValue;
 
 constexpr char kMain[] = "([Ljava/lang/String;)V";
 
-// Appends big-endian numbers and raw bytes.
-struct ByteWriter {
-  ByteWriter& U1(std::uint32_t value) {
-    bytes.push_back(static_cast<std::uint8_t>(value));
-    return *this;
-  }
-  ByteWriter& U2(std::uint32_t value) { return U1(value >> 8).U1(value); }
-  ByteWriter& U4(std::uint32_t value) { return U2(value >> 16).U2(value); }
-  ByteWriter& Raw(std::string_view text) {
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    return *this;
-  }
-
-  Bytes bytes;
-};
-
-struct Attribute {
-  std::uint16_t name_index;
-  std::uint32_t declared_length;
-  std::string data;
-};
-
-struct Method {
-  std::uint16_t flags;
-  std::string name;
-  std::string descriptor;
-  std::vector<Attribute> attributes;
-};
-
-// Builds the bytes of a class file. Pool entries are added in file order and
-// their indexes returned; names of methods are added to the pool on Build.
-class ClassFileBuilder {
- public:
-  std::uint16_t Entry(std::uint8_t tag, std::string_view payload) {
-    pool_.U1(tag).Raw(payload);
-    const std::uint16_t index = next_index_;
-    next_index_ += (tag == kTagLong || tag == kTagDouble) ? 2 : 1;
-    return index;
-  }
-  std::uint16_t Utf8(std::string_view text) {
-    return Entry(kTagUtf8, BigEndian(static_cast<std::uint16_t>(text.size())) + std::string(text));
-  }
-  std::uint16_t Class(std::string_view name) {
-    const std::uint16_t name_index = Utf8(name);
-    return Entry(kTagClass, BigEndian(name_index));
-  }
-
-  std::uint16_t this_class = 0;
-  std::uint16_t super_class = 0;
-  std::vector<std::uint16_t> interfaces;
-  std::vector<Method> fields;
-  std::vector<Method> methods;
-  std::string trailer;  // class attributes and anything after them
-
-  Bytes Build() {
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> field_names, method_names;
-    for (const Method& field : fields) {
-      field_names.emplace_back(Utf8(field.name), Utf8(field.descriptor));
-    }
-    for (const Method& method : methods) {
-      method_names.emplace_back(Utf8(method.name), Utf8(method.descriptor));
-    }
-    ByteWriter out;
-    out.U4(0xCAFEBABE).U2(0).U2(61).U2(next_index_);
-    out.bytes.insert(out.bytes.end(), pool_.bytes.begin(), pool_.bytes.end());
-    out.U2(0x0021).U2(this_class).U2(super_class).U2(static_cast<std::uint32_t>(interfaces.size()));
-    for (std::uint16_t index : interfaces) out.U2(index);
-    WriteInfos(out, fields, field_names);
-    WriteInfos(out, methods, method_names);
-    return out.Raw(trailer).bytes;
-  }
-
-  static std::string BigEndian(std::uint16_t value) {
-    return {static_cast<char>(value >> 8), static_cast<char>(value)};
-  }
-
- private:
-  static void WriteInfos(ByteWriter& out, const std::vector<Method>& infos,
-                         const std::vector<std::pair<std::uint16_t, std::uint16_t>>& names) {
-    out.U2(static_cast<std::uint32_t>(infos.size()));
-    for (std::size_t i = 0; i < infos.size(); ++i) {
-      out.U2(infos[i].flags).U2(names[i].first).U2(names[i].second);
-      out.U2(static_cast<std::uint32_t>(infos[i].attributes.size()));
-      for (const Attribute& attribute : infos[i].attributes) {
-        out.U2(attribute.name_index).U4(attribute.declared_length).Raw(attribute.data);
-      }
-    }
-  }
-
-  ByteWriter pool_;
-  std::uint16_t next_index_ = 1;
-};
+Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // A class com/acme/App extends java/lang/Object with the given methods.
-ClassFileBuilder AppClass(std::vector<Method> methods = {}) {
-  ClassFileBuilder builder;
-  builder.this_class = builder.Class("com/acme/App");
-  builder.super_class = builder.Class("java/lang/Object");
-  builder.methods = std::move(methods);
-  return builder;
+ClassSpec App(std::vector<Member> methods = {}) {
+  ClassSpec spec;
+  spec.Name = "com/acme/App";
+  spec.Methods = std::move(methods);
+  return spec;
 }
 
-TClassFile Parse(const Bytes& bytes) {
+// The bytes of a file that has no class attributes, cut right after its
+// methods, before the attributes' count.
+Bytes CutAfterTheMethods(Bytes bytes) {
+  EXPECT_EQ(bytes[bytes.size() - 2] | bytes[bytes.size() - 1], 0) << "has class attributes";
+  bytes.resize(bytes.size() - 2);
+  return bytes;
+}
+
+TClassFile Parse(const Bytes& bytes, TClassFileExtent extent = TClassFileExtent::kThroughMethods) {
   MemoryStream stream(bytes);
-  return TClassFile(stream);
+  return TClassFile(stream, extent);
 }
 
+// The message of the E that the call raises.
 template <typename E>
-std::string MessageOf(const Bytes& bytes) {
+std::string ThrownMessage(const std::function<void()>& call) {
   try {
-    Parse(bytes);
+    call();
   } catch (const E& error) {
     return error.Message();
   }
   return "(no exception)";
 }
 
+template <typename E>
+std::string MessageOf(const Bytes& bytes,
+                      TClassFileExtent extent = TClassFileExtent::kThroughMethods) {
+  return ThrownMessage<E>([&] { Parse(bytes, extent); });
+}
+
 TEST(ClassReadTest, ReadsNamesVersionsAndMembers) {
-  ClassFileBuilder builder = AppClass({{0x0009, "main", kMain, {}}, {0x0001, "run", "()V", {}}});
-  builder.interfaces = {builder.Class("java/lang/Runnable"), builder.Class("java/io/Closeable")};
-  builder.fields = {{0x001A, "count", "I", {}}};
-  const TClassFile file = Parse(builder.Build());
+  ClassSpec spec = App({MakeMember("main", kMain, 0x0009), MakeMember("run", "()V")});
+  spec.Interfaces = {"java/lang/Runnable", "java/io/Closeable"};
+  spec.Fields = {MakeMember("count", "I", 0x001A)};
+  const TClassFile file = Parse(BuildClass(spec));
 
   EXPECT_EQ(file.MajorVersion(), 61);
   EXPECT_EQ(file.AccessFlags(), 0x0021);
@@ -151,7 +87,7 @@ TEST(ClassReadTest, ReadsNamesVersionsAndMembers) {
 }
 
 TEST(ClassReadTest, ShortStreamsAreCutOffNotBadMagic) {
-  const Bytes whole = AppClass().Build();
+  const Bytes whole = BuildClass(App());
   for (std::size_t size : {0, 1, 2, 3, 7, 9, 20, 40}) {
     const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
     EXPECT_EQ(MessageOf<EFileFormatException>(cut), "premature end of file reached")
@@ -160,162 +96,201 @@ TEST(ClassReadTest, ShortStreamsAreCutOffNotBadMagic) {
 }
 
 TEST(ClassReadTest, ZipGivenAsClassFileHasBadMagic) {
-  const Bytes zip = ByteWriter().Raw("PK\x03\x04").Raw(std::string(40, '\0')).bytes;
+  const Bytes zip = BytesOf("PK\x03\x04" + std::string(40, '\0'));
   EXPECT_EQ(MessageOf<EBadMagicNumber>(zip), "Bad magic number.");
 }
 
 TEST(ClassReadTest, UnknownPoolTagsAreRefused) {
   for (std::uint8_t tag : {0, 2, 13, 14, 21, 255}) {
-    ClassFileBuilder builder = AppClass();
-    builder.Entry(tag, std::string(4, '\0'));
-    EXPECT_EQ(MessageOf<EFileFormatException>(builder.Build()), "Error reading constant pool")
+    Pool pool;
+    pool.Entry(tag, std::string(4, '\0'));
+    EXPECT_EQ(MessageOf<EFileFormatException>(BuildClass(App(), std::move(pool))),
+              "Error reading constant pool")
         << "tag " << int{tag};
   }
 }
 
 TEST(ClassReadTest, ReadsThePoolEntriesOfLaterJavaVersions) {
-  ClassFileBuilder builder;
+  Pool pool;
   const std::pair<std::uint8_t, std::size_t> entries[] = {
       {kTagMethodHandle, 3},  {kTagMethodType, 2}, {kTagDynamic, 4},
       {kTagInvokeDynamic, 4}, {kTagModule, 2},     {kTagPackage, 2}};
-  for (const auto& [tag, size] : entries) builder.Entry(tag, std::string(size, '\x7F'));
-  builder.this_class = builder.Class("com/acme/App");
-  builder.super_class = builder.Class("java/lang/Object");
-  const TClassFile file = Parse(builder.Build());
+  for (const auto& [tag, size] : entries) pool.Entry(tag, std::string(size, '\x7F'));
+  const TClassFile file = Parse(BuildClass(App(), std::move(pool)));
   EXPECT_EQ(file.ThisClassName(), "com/acme/App");
   EXPECT_EQ(file.ConstantPool().Item(1).Size, 3);
 }
 
 TEST(ClassReadTest, LongAndDoubleTakeTwoIndexes) {
-  ClassFileBuilder builder;
-  const std::uint16_t long_index = builder.Entry(kTagLong, std::string(8, '\x01'));
-  builder.Entry(kTagDouble, std::string(8, '\x02'));
-  builder.this_class = builder.Class("com/acme/App");
-  builder.super_class = builder.Class("java/lang/Object");
-  const TClassFile file = Parse(builder.Build());
+  Pool pool;
+  const std::uint16_t long_index = pool.Entry(kTagLong, std::string(8, '\x01'));
+  pool.Entry(kTagDouble, std::string(8, '\x02'));
+  EXPECT_EQ(pool.Class("com/acme/App"), 6);
+  const TClassFile file = Parse(BuildClass(App(), std::move(pool)));
 
-  EXPECT_EQ(builder.this_class, 6);
   EXPECT_EQ(file.ThisClassName(), "com/acme/App");
   EXPECT_EQ(file.SuperClassName(), "java/lang/Object");
-  const TConstantPool& pool = file.ConstantPool();
-  EXPECT_EQ(pool.Item(long_index).Tag, kTagLong);
-  EXPECT_EQ(pool.Item(long_index).Data, std::string(8, '\x01'));
-  EXPECT_EQ(pool.Item(long_index + 1).Tag, 0);
-  EXPECT_EQ(pool.Item(long_index + 2).Tag, kTagDouble);
+  const TConstantPool& constants = file.ConstantPool();
+  EXPECT_EQ(constants.Item(long_index).Tag, kTagLong);
+  EXPECT_EQ(constants.Item(long_index).Data, std::string(8, '\x01'));
+  EXPECT_EQ(constants.Item(long_index + 1).Tag, 0);
+  EXPECT_EQ(constants.Item(long_index + 2).Tag, kTagDouble);
 }
 
 TEST(ClassReadTest, ClassIndexMustLandOnAnEntryWithANameIndex) {
   struct Case {
     const char* what;
-    std::uint16_t (*target)(ClassFileBuilder&);
+    std::uint16_t (*target)(Pool&);
     const char* message;
   };
   const Case cases[] = {
       {"slot after a Long",
-       [](ClassFileBuilder& b) -> std::uint16_t { return b.Entry(kTagLong, "12345678") + 1; },
+       [](Pool& p) -> std::uint16_t { return p.Entry(kTagLong, "12345678") + 1; },
        "Error reading constant pool"},
-      {"one-byte Utf8", [](ClassFileBuilder& b) { return b.Utf8("x"); },
-       "Error reading constant pool"},
+      {"one-byte Utf8", [](Pool& p) { return p.Utf8("x"); }, "Error reading constant pool"},
       {"name index on an Integer",
-       [](ClassFileBuilder& b) {
-         const auto integer = b.Entry(kTagInteger, std::string(4, '\1'));
-         return b.Entry(kTagClass, ClassFileBuilder::BigEndian(integer));
+       [](Pool& p) {
+         const auto integer = p.Entry(kTagInteger, std::string(4, '\1'));
+         return p.Entry(kTagClass, Pool::IndexBytes(integer));
        },
        "Not a valid UTF8 String entry"},
       {"name index on the slot after a Double",
-       [](ClassFileBuilder& b) {
-         const auto empty = b.Entry(kTagDouble, "12345678") + 1;
-         return b.Entry(kTagClass, ClassFileBuilder::BigEndian(static_cast<std::uint16_t>(empty)));
+       [](Pool& p) {
+         const auto empty = p.Entry(kTagDouble, "12345678") + 1;
+         return p.Entry(kTagClass, Pool::IndexBytes(static_cast<std::uint16_t>(empty)));
        },
        "Not a valid UTF8 String entry"},
   };
   for (const Case& c : cases) {
-    ClassFileBuilder builder = AppClass();
-    builder.this_class = c.target(builder);
-    EXPECT_EQ(MessageOf<EFileFormatException>(builder.Build()), c.message) << c.what;
+    Pool pool;
+    ClassSpec spec = App();
+    spec.ThisClassIndex = c.target(pool);
+    EXPECT_EQ(MessageOf<EFileFormatException>(BuildClass(spec, std::move(pool))), c.message)
+        << c.what;
   }
 }
 
 TEST(ClassReadTest, PoolIndexOutsideThePoolIsAListError) {
   // java/lang/Object's own class file has super_class 0.
-  ClassFileBuilder object;
-  object.this_class = object.Class("java/lang/Object");
-  EXPECT_EQ(MessageOf<EListError>(object.Build()), "List index out of bounds (-1)");
+  ClassSpec object;
+  object.Name = "java/lang/Object";
+  object.SuperClassIndex = 0;
+  EXPECT_EQ(MessageOf<EListError>(BuildClass(object)), "List index out of bounds (-1)");
 
-  ClassFileBuilder past = AppClass();
-  past.super_class = 200;
-  EXPECT_THROW(Parse(past.Build()), EListError);
+  ClassSpec past = App();
+  past.SuperClassIndex = 200;
+  EXPECT_THROW(Parse(BuildClass(past)), EListError);
 }
 
 TEST(ClassReadTest, HasMainNeedsPublicStaticAndTheStringArrayDescriptor) {
   struct Case {
     const char* what;
-    std::vector<Method> methods;
+    std::vector<Member> methods;
     bool has_main;
   };
   const Case cases[] = {
-      {"public static", {{0x0009, "main", kMain, {}}}, true},
-      {"also final and synchronized", {{0x0039, "main", kMain, {}}}, true},
+      {"public static", {MakeMember("main", kMain, 0x0009)}, true},
+      {"also final and synchronized", {MakeMember("main", kMain, 0x0039)}, true},
       {"no methods", {}, false},
-      {"static only", {{0x0008, "main", kMain, {}}}, false},
-      {"public only", {{0x0001, "main", kMain, {}}}, false},
-      {"other descriptor", {{0x0009, "main", "([Ljava/lang/String;)I", {}}}, false},
-      {"other name case", {{0x0009, "Main", kMain, {}}}, false},
-      {"other descriptor first", {{0x0009, "main", "()V", {}}, {0x0009, "main", kMain, {}}}, true},
-      {"first match decides", {{0x0008, "main", kMain, {}}, {0x0009, "main", kMain, {}}}, false},
+      {"static only", {MakeMember("main", kMain, 0x0008)}, false},
+      {"public only", {MakeMember("main", kMain, 0x0001)}, false},
+      {"other descriptor", {MakeMember("main", "([Ljava/lang/String;)I", 0x0009)}, false},
+      {"other name case", {MakeMember("Main", kMain, 0x0009)}, false},
+      {"other descriptor first",
+       {MakeMember("main", "()V", 0x0009), MakeMember("main", kMain, 0x0009)},
+       true},
+      {"first match decides",
+       {MakeMember("main", kMain, 0x0008), MakeMember("main", kMain, 0x0009)},
+       false},
   };
   for (const Case& c : cases) {
-    const TClassFile file = Parse(AppClass(c.methods).Build());
+    const TClassFile file = Parse(BuildClass(App(c.methods)));
     EXPECT_EQ(file.HasMain(), c.has_main) << c.what;
     EXPECT_EQ(file.HasMain(), c.has_main) << c.what << ", asked again";
   }
 }
 
 TEST(ClassReadTest, AttributesKeepTheirFullLength) {
-  const std::string code(70000, 'c');
-  const TClassFile file =
-      Parse(AppClass({{0x0009, "main", kMain, {{1, 70000, code}, {2, 3, "abc"}}}}).Build());
-  const TFieldInfo& main = file.Methods().Item(1);
-  ASSERT_EQ(main.Attributes.size(), 2u);
-  EXPECT_EQ(main.Attributes[0].Length, 70000u);
-  EXPECT_EQ(main.Attributes[0].Data.size(), 70000u);
-  EXPECT_EQ(main.Attributes[1].NameIndex, 2);
-  EXPECT_EQ(main.Attributes[1].Data, (Bytes{'a', 'b', 'c'}));
+  Member main = MakeMember("main", kMain, 0x0009);
+  main.Attributes = {{"Big", std::string(70000, 'c')}, {"Small", "abc"}};
+  const TClassFile file = Parse(BuildClass(App({main})));
+  const TFieldInfo& read = file.Methods().Item(1);
+  ASSERT_EQ(read.Attributes.size(), 2u);
+  EXPECT_EQ(read.Attributes[0].Length, 70000u);
+  EXPECT_EQ(read.Attributes[0].Data.size(), 70000u);
+  EXPECT_EQ(file.ConstantPool().Utf8(read.Attributes[1].NameIndex), "Small");
+  EXPECT_EQ(read.Attributes[1].Data, BytesOf("abc"));
 }
 
 TEST(ClassReadTest, TruncationInsideTheLastAttributeKeepsWhatRemains) {
-  const TClassFile file =
-      Parse(AppClass({{0x0009, "main", kMain, {{1, 100000, "only this"}}}}).Build());
+  Member main = MakeMember("main", kMain, 0x0009);
+  main.Attributes = {{"Code", "only this", 100000}};
+  const Bytes cut = CutAfterTheMethods(BuildClass(App({main})));
+  const TClassFile file = Parse(cut);
   const TAttribute& attribute = file.Methods().Item(1).Attributes[0];
   EXPECT_EQ(attribute.Length, 9u);
   EXPECT_EQ(std::string(attribute.Data.begin(), attribute.Data.end()), "only this");
   EXPECT_TRUE(file.HasMain());
+  // Read whole, the file has no class attributes after it.
+  EXPECT_EQ(MessageOf<EFileFormatException>(cut, TClassFileExtent::kWhole),
+            "premature end of file reached");
 
   // Cut short anywhere else, a later field finds no bytes.
-  ClassFileBuilder earlier =
-      AppClass({{0x0001, "a", "()V", {{1, 100000, "x"}}}, {0x0009, "main", kMain, {}}});
-  EXPECT_EQ(MessageOf<EFileFormatException>(earlier.Build()), "premature end of file reached");
+  Member earlier = MakeMember("a", "()V");
+  earlier.Attributes = {{"Code", "x", 100000}};
+  EXPECT_EQ(MessageOf<EFileFormatException>(
+                BuildClass(App({earlier, MakeMember("main", kMain, 0x0009)}))),
+            "premature end of file reached");
 }
 
-TEST(ClassReadTest, ReadsFromThePositionAndStopsAfterTheMethods) {
-  ClassFileBuilder builder = AppClass({{0x0009, "main", kMain, {}}});
-  builder.trailer = std::string("\0\1\0\7\0\0\0\2", 8) + "anything at all";
-  const Bytes class_bytes = builder.Build();
-  Bytes bytes{'j', 'u', 'n', 'k'};
-  bytes.insert(bytes.end(), class_bytes.begin(), class_bytes.end());
+TEST(ClassReadTest, AClassAttributeIsThereWholeOrTheFileIsShort) {
+  ClassSpec spec = App();
+  spec.Attributes = {{"Extra", "abc", 4}};
+  EXPECT_EQ(MessageOf<EFileFormatException>(BuildClass(spec), TClassFileExtent::kWhole),
+            "premature end of file reached");
+  EXPECT_EQ(Parse(BuildClass(spec)).ThisClassName(), "com/acme/App");
 
-  MemoryStream stream(bytes);
-  stream.SetPosition(4);
-  const TClassFile file(stream);
-  EXPECT_EQ(file.ThisClassName(), "com/acme/App");
-  EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(bytes.size() - builder.trailer.size()));
+  // A count of class attributes that the file has no bytes for.
+  Bytes many = BuildClass(App());
+  many[many.size() - 2] = 0xFF;
+  many[many.size() - 1] = 0xFF;
+  EXPECT_EQ(MessageOf<EFileFormatException>(many, TClassFileExtent::kWhole),
+            "premature end of file reached");
+}
+
+TEST(ClassReadTest, ReadsFromThePositionAndStopsAtTheEndOfTheExtent) {
+  ClassSpec spec = App({MakeMember("main", kMain, 0x0009)});
+  spec.SourceFile = "App.java";
+  const Bytes class_bytes = BuildClass(spec);
+  Bytes bytes = BytesOf("junk");
+  bytes.insert(bytes.end(), class_bytes.begin(), class_bytes.end());
+  const std::int64_t class_end = static_cast<std::int64_t>(bytes.size());
+  const Bytes after = BytesOf("anything at all");
+  bytes.insert(bytes.end(), after.begin(), after.end());
+
+  struct Case {
+    TClassFileExtent extent;
+    std::int64_t end;
+    const char* source_file;
+  };
+  // The class attributes are their count and the SourceFile attribute's
+  // eight bytes.
+  for (const Case& c : {Case{TClassFileExtent::kThroughMethods, class_end - 10, ""},
+                        Case{TClassFileExtent::kWhole, class_end, "App.java"}}) {
+    MemoryStream stream(bytes);
+    stream.SetPosition(4);
+    const TClassFile file(stream, c.extent);
+    EXPECT_EQ(file.ThisClassName(), "com/acme/App");
+    EXPECT_EQ(stream.Position(), c.end);
+    EXPECT_EQ(file.SourceFile(), c.source_file);
+  }
 }
 
 TEST(ClassReadTest, Utf8ComesBackAsRawBytesUpToTheFirstZero) {
-  ClassFileBuilder builder = AppClass();
-  const std::uint16_t accented = builder.Utf8("caf\xC3\xA9");
-  const std::uint16_t with_zero = builder.Utf8(std::string("ab\0cd", 5));
-  const TClassFile file = Parse(builder.Build());
+  Pool pool;
+  const std::uint16_t accented = pool.Utf8("caf\xC3\xA9");
+  const std::uint16_t with_zero = pool.Utf8(std::string("ab\0cd", 5));
+  const TClassFile file = Parse(BuildClass(App(), std::move(pool)));
   EXPECT_EQ(file.ConstantPool().Utf8(accented), "caf\xC3\xA9");
   EXPECT_EQ(file.ConstantPool().Utf8(with_zero), "ab");
   EXPECT_EQ(file.ConstantPool().Item(with_zero).Size, 5);
@@ -323,19 +298,152 @@ TEST(ClassReadTest, Utf8ComesBackAsRawBytesUpToTheFirstZero) {
 
 TEST(ClassReadTest, CountsLargerThanTheFileFailAsShort) {
   // A methods_count of 65535 with no methods after it.
-  Bytes many_methods = AppClass().Build();
+  Bytes many_methods = CutAfterTheMethods(BuildClass(App()));
   many_methods[many_methods.size() - 2] = 0xFF;
   many_methods[many_methods.size() - 1] = 0xFF;
   const Bytes cases[] = {
       // A constant pool count of 65535 in a 20-byte file.
-      ByteWriter().U4(0xCAFEBABE).U2(0).U2(61).U2(65535).U1(kTagUtf8).U2(7).Raw("abcdefg").bytes,
+      BytesOf(std::string("\xCA\xFE\xBA\xBE\0\0\0\x3D\xFF\xFF\1\0\7"
+                          "abcdefg",
+                          20)),
       // A Utf8 entry of 65535 bytes with three present.
-      ByteWriter().U4(0xCAFEBABE).U2(0).U2(61).U2(2).U1(kTagUtf8).U2(65535).Raw("abc").bytes,
+      BytesOf(std::string("\xCA\xFE\xBA\xBE\0\0\0\x3D\0\2\1\xFF\xFF"
+                          "abc",
+                          16)),
       many_methods,
   };
   for (const Bytes& bytes : cases) {
     EXPECT_EQ(MessageOf<EFileFormatException>(bytes), "premature end of file reached");
   }
+}
+
+TEST(ClassReadTest, DecodesTheAttributesOfTheClassAndOfItsMembers) {
+  ClassSpec spec = App({WithThrows(MakeMember("run", "()V"), {"java/io/IOException", "p/Fault"})});
+  spec.Methods[0].Signature = "<T:Ljava/lang/Object;>()V";
+  spec.Fields = {
+      WithValue(MakeMember("LIMIT", "I", 0x0019), IntConstant(-2)),
+      WithValue(MakeMember("NAME", "Ljava/lang/String;", 0x0019), TextConstant("caf\xC3\xA9")),
+      MakeMember("plain", "J")};
+  spec.SourceFile = "App.java";
+  spec.Signature = "Ljava/lang/Object;Ljava/lang/Comparable<Lcom/acme/App;>;";
+  spec.PermittedSubclasses = {"com/acme/B", "com/acme/A"};
+  spec.InnerClasses = {{"com/acme/App$Part", "com/acme/App", "Part", 0x0008},
+                       {"com/acme/App", "com/acme/Outer", "App", 0x0009},
+                       {"com/acme/App$1", "", "", 0x0010}};
+  spec.Attributes = {{"Unknown", "anything"}};
+  const TClassFile file = Parse(BuildClass(spec), TClassFileExtent::kWhole);
+
+  EXPECT_EQ(file.Attributes().size(), 5u);
+  EXPECT_EQ(file.SourceFile(), "App.java");
+  EXPECT_EQ(file.ClassSignature(), spec.Signature);
+  EXPECT_EQ(file.PermittedSubclasses(), (StringList{"com/acme/B", "com/acme/A"}));
+  const std::vector<TInnerClass> inner = file.InnerClasses();
+  ASSERT_EQ(inner.size(), 3u);
+  EXPECT_EQ(inner[0].Name, "com/acme/App$Part");
+  EXPECT_EQ(inner[0].AccessFlags, 0x0008);
+  EXPECT_EQ(inner[1].Name, "com/acme/App");
+  EXPECT_EQ(inner[1].AccessFlags, 0x0009);
+  EXPECT_EQ(inner[2].Name, "com/acme/App$1");
+  EXPECT_EQ(inner[2].AccessFlags, 0x0010);
+
+  const TFieldInfo& run = file.Methods().Item(1);
+  EXPECT_EQ(file.Signature(run), "<T:Ljava/lang/Object;>()V");
+  EXPECT_EQ(file.Exceptions(run), (StringList{"java/io/IOException", "p/Fault"}));
+  const auto limit = file.ConstantValue(file.Fields().Item(1));
+  ASSERT_TRUE(limit);
+  EXPECT_EQ(limit->Tag, kTagInteger);
+  EXPECT_EQ(limit->Value, "\xFF\xFF\xFF\xFE");
+  const auto name = file.ConstantValue(file.Fields().Item(2));
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->Tag, kTagString);
+  EXPECT_EQ(name->Value, "caf\xC3\xA9");
+  const TFieldInfo& plain = file.Fields().Item(3);
+  EXPECT_FALSE(file.ConstantValue(plain));
+  EXPECT_EQ(file.Signature(plain), "");
+  EXPECT_TRUE(file.Exceptions(plain).empty());
+
+  // Read through the methods, the same bytes have no class attributes.
+  const TClassFile head = Parse(BuildClass(spec));
+  EXPECT_TRUE(head.Attributes().empty());
+  EXPECT_EQ(head.SourceFile(), "");
+  EXPECT_TRUE(head.InnerClasses().empty());
+}
+
+TEST(ClassReadTest, AttributesThatDoNotHoldWhatTheirNameSaysFailWhenAskedFor) {
+  // Entry 2 of every file of App() is its own Class entry.
+  const std::string own_class = Pool::IndexBytes(2);
+  struct Case {
+    const char* what;
+    Attribute attribute;
+    void (*read)(const TClassFile&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"SourceFile of one byte",
+       {"SourceFile", "\1"},
+       [](const TClassFile& f) { f.SourceFile(); },
+       "premature end of file reached"},
+      {"Signature without an index",
+       {"Signature", ""},
+       [](const TClassFile& f) { f.ClassSignature(); },
+       "premature end of file reached"},
+      {"SourceFile naming a Class entry",
+       {"SourceFile", own_class},
+       [](const TClassFile& f) { f.SourceFile(); },
+       "Not a valid UTF8 String entry"},
+      {"PermittedSubclasses short of its count",
+       {"PermittedSubclasses", Pool::IndexBytes(2) + own_class},
+       [](const TClassFile& f) { f.PermittedSubclasses(); },
+       "premature end of file reached"},
+      {"PermittedSubclasses past the pool",
+       {"PermittedSubclasses", Pool::IndexBytes(1) + Pool::IndexBytes(999)},
+       [](const TClassFile& f) { f.PermittedSubclasses(); },
+       "List index out of bounds (998)"},
+      {"InnerClasses row cut short",
+       {"InnerClasses", Pool::IndexBytes(1) + own_class + std::string(4, '\0')},
+       [](const TClassFile& f) { f.InnerClasses(); },
+       "premature end of file reached"},
+      {"InnerClasses count past its rows",
+       {"InnerClasses", Pool::IndexBytes(65535)},
+       [](const TClassFile& f) { f.InnerClasses(); },
+       "premature end of file reached"},
+      {"Exceptions short of its count",
+       {"Exceptions", Pool::IndexBytes(1)},
+       [](const TClassFile& f) { f.Exceptions(f.Methods().Item(1)); },
+       "premature end of file reached"},
+      {"Signature of a member without an index",
+       {"Signature", ""},
+       [](const TClassFile& f) { f.Signature(f.Methods().Item(1)); },
+       "premature end of file reached"},
+      {"ConstantValue of one byte",
+       {"ConstantValue", "\1"},
+       [](const TClassFile& f) { f.ConstantValue(f.Fields().Item(1)); },
+       "premature end of file reached"},
+      {"ConstantValue past the pool",
+       {"ConstantValue", Pool::IndexBytes(999)},
+       [](const TClassFile& f) { f.ConstantValue(f.Fields().Item(1)); },
+       "List index out of bounds (998)"},
+  };
+  for (const Case& c : cases) {
+    // The attribute on the class, on a field and on a method alike.
+    ClassSpec spec = App({MakeMember("m", "()V")});
+    spec.Fields = {MakeMember("f", "I")};
+    spec.Attributes = spec.Fields[0].Attributes = spec.Methods[0].Attributes = {c.attribute};
+    const TClassFile file = Parse(BuildClass(spec), TClassFileExtent::kWhole);
+    EXPECT_EQ(ThrownMessage<Exception>([&] { c.read(file); }), c.message) << c.what;
+  }
+}
+
+TEST(ClassReadTest, ThePoolListsItsClassesAndTheTextsThatAreNoStringConstants) {
+  ClassSpec spec = App();
+  spec.Classes = {"[Lp/Element;"};
+  spec.Strings = {"Lp/NotASymbol;"};
+  spec.Texts = {"(Lp/Parameter;)V"};
+  const TClassFile file = Parse(BuildClass(spec));
+  EXPECT_EQ(file.ConstantPool().ClassNames(),
+            (StringList{"com/acme/App", "java/lang/Object", "[Lp/Element;"}));
+  EXPECT_EQ(file.ConstantPool().SymbolTexts(),
+            (StringList{"com/acme/App", "java/lang/Object", "[Lp/Element;", "(Lp/Parameter;)V"}));
 }
 
 TEST(ClassReadTest, ModifiersTextNamesTheFlags) {
@@ -370,12 +478,26 @@ TEST(ClassReadTest, ReadsAClassCompiledByJavac) {
       "javac -d '" + dir.string() + "' '" + (dir / "com" / "acme" / "App.java").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
 
-  FileStream stream((dir / "com" / "acme" / "App.class").string());
+  const std::string path = (dir / "com" / "acme" / "App.class").string();
+  FileStream stream(path);
   const TClassFile file(stream);
   EXPECT_EQ(file.ThisClassName(), "com/acme/App");
   EXPECT_EQ(file.SuperClassName(), "java/lang/Object");
   EXPECT_EQ(file.Interfaces(), StringList{"java/lang/Runnable"});
   EXPECT_TRUE(file.HasMain());
+
+  FileStream again(path);
+  const TClassFile whole(again, TClassFileExtent::kWhole);
+  EXPECT_EQ(again.Position(), again.Size());
+  EXPECT_EQ(whole.SourceFile(), "App.java");
+  // The lambda's bootstrap needs MethodHandles.Lookup, a nested class.
+  const std::vector<TInnerClass> inner = whole.InnerClasses();
+  ASSERT_FALSE(inner.empty());
+  EXPECT_EQ(inner[0].Name, "java/lang/invoke/MethodHandles$Lookup");
+  const auto big = whole.ConstantValue(whole.Fields().Item(1));
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->Tag, kTagLong);
+  EXPECT_EQ(big->Value, std::string("\0\0\1\0\0\0\0\0", 8));
   std::filesystem::remove_all(dir);
 }
 

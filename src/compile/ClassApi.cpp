@@ -1,10 +1,8 @@
 #include "compile/ClassApi.h"
 
 #include <algorithm>
-#include <set>
 
 #include "classread/classread.h"
-#include "platform/byte_cursor.h"
 #include "platform/stream.h"
 
 namespace tovik {
@@ -22,14 +20,6 @@ constexpr std::uint16_t kMethodFlags = 0x0001 | 0x0004 | 0x0008 | 0x0010 | 0x008
 constexpr std::uint16_t kPrivate = 0x0002;
 constexpr std::uint16_t kSynthetic = 0x1000;
 
-constexpr char kPrematureEnd[] = "premature end of file reached";
-
-std::uint16_t U2(std::string_view data, std::size_t offset) {
-  if (offset + 2 > data.size()) throw EFileFormatException(kPrematureEnd);
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(data[offset]) << 8 |
-                                    static_cast<std::uint8_t>(data[offset + 1]));
-}
-
 std::string Hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
@@ -42,12 +32,10 @@ std::string Hex(std::string_view bytes) {
 
 std::string FlagsText(std::uint16_t flags) { return std::to_string(flags); }
 
-// The value of a ConstantValue entry: its kind and its bytes, or the text
-// of a string.
-std::string ConstantText(const TConstantPool& pool, std::uint16_t index) {
-  const TPoolItem& item = pool.Item(index);
-  if (item.Tag == kTagString) return "s:" + Hex(pool.Utf8(U2(item.Data, 0)));
-  return std::to_string(item.Tag) + ":" + Hex(item.Data);
+// A constant's kind and its bytes, or the text of a string.
+std::string ConstantText(const TConstantValue& constant) {
+  if (constant.Tag == kTagString) return "s:" + Hex(constant.Value);
+  return std::to_string(constant.Tag) + ":" + Hex(constant.Value);
 }
 
 bool IsNamePart(char c) {
@@ -89,38 +77,17 @@ void AddNamesOf(std::string_view text, StringList& names) {
   }
 }
 
-const TAttribute* FindAttribute(const TConstantPool& pool, const std::vector<TAttribute>& list,
-                                std::string_view name) {
-  for (const TAttribute& attribute : list) {
-    if (pool.Utf8(attribute.NameIndex) == name) return &attribute;
-  }
-  return nullptr;
-}
-
-std::string_view DataOf(const TAttribute& attribute) {
-  return {reinterpret_cast<const char*>(attribute.Data.data()), attribute.Data.size()};
-}
-
-// The class names that a list attribute (Exceptions, PermittedSubclasses)
-// holds, sorted.
-std::string ClassListText(const TConstantPool& pool, const TAttribute* attribute) {
-  if (attribute == nullptr) return {};
-  const std::string_view data = DataOf(*attribute);
-  const std::uint16_t count = U2(data, 0);
-  StringList names;
-  for (std::uint16_t i = 0; i < count; ++i) names.push_back(pool.ClassNameAt(U2(data, 2 + 2 * i)));
+// The names sorted, joined by commas.
+std::string SortedText(StringList names) {
   std::sort(names.begin(), names.end());
   return Join(names, ",");
 }
 
-std::string SignatureText(const TConstantPool& pool, const TAttribute* attribute) {
-  return attribute == nullptr ? std::string() : pool.Utf8(U2(DataOf(*attribute), 0));
-}
-
 // The API lines of the fields or methods; the constants' values go to
 // constants.
-void AddMembers(const TConstantPool& pool, const TFieldList& members, char kind,
+void AddMembers(const TClassFile& file, const TFieldList& members, char kind,
                 std::uint16_t flag_mask, StringList& lines, StringList& constants) {
+  const TConstantPool& pool = file.ConstantPool();
   for (std::size_t i = 1; i <= members.Count(); ++i) {
     const TFieldInfo& member = members.Item(i);
     if ((member.AccessFlags & (kPrivate | kSynthetic)) != 0) continue;
@@ -129,102 +96,74 @@ void AddMembers(const TConstantPool& pool, const TFieldList& members, char kind,
     const std::string descriptor = pool.Utf8(member.DescriptorIndex);
     std::string line = std::string(1, kind) + " " + name + " " + descriptor + " " +
                        FlagsText(member.AccessFlags & flag_mask);
-    line += " sig=" + SignatureText(pool, FindAttribute(pool, member.Attributes, "Signature"));
+    line += " sig=" + file.Signature(member);
     if (kind == 'M') {
-      line +=
-          " throws=" + ClassListText(pool, FindAttribute(pool, member.Attributes, "Exceptions"));
-    } else if (const TAttribute* value = FindAttribute(pool, member.Attributes, "ConstantValue")) {
-      constants.push_back(name + " " + descriptor + "=" +
-                          ConstantText(pool, U2(DataOf(*value), 0)));
+      line += " throws=" + SortedText(file.Exceptions(member));
+    } else if (const auto value = file.ConstantValue(member)) {
+      constants.push_back(name + " " + descriptor + "=" + ConstantText(*value));
     }
     lines.push_back(std::move(line));
   }
 }
 
 StringList ReferencesOf(const TConstantPool& pool, const std::string& own_name) {
-  std::set<std::size_t> string_texts;
-  for (std::size_t i = 1; i <= pool.Count(); ++i) {
-    const TPoolItem& item = pool.Item(i);
-    if (item.Tag == kTagString) string_texts.insert(U2(item.Data, 0));
-  }
   StringList names;
-  for (std::size_t i = 1; i <= pool.Count(); ++i) {
-    const TPoolItem& item = pool.Item(i);
-    if (item.Tag == kTagClass) {
-      const std::string name = pool.ClassNameAt(i);
-      if (name.starts_with('[')) {
-        AddNamesOf(name, names);
-      } else {
-        names.push_back(name);
-      }
-    } else if (item.Tag == kTagUtf8 && !string_texts.contains(i)) {
-      AddNamesOf(item.Data, names);
+  for (const std::string& name : pool.ClassNames()) {
+    if (name.starts_with('[')) {
+      AddNamesOf(name, names);
+    } else {
+      names.push_back(name);
     }
   }
+  for (const std::string& text : pool.SymbolTexts()) AddNamesOf(text, names);
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   std::erase(names, own_name);
   return names;
 }
 
+// The lines of what the class itself declares: its flags and supertypes,
+// its generic signature, its permitted subclasses and its flags as a nested
+// class.
+StringList ClassLines(const TClassFile& file) {
+  StringList lines{"C " + FlagsText(file.AccessFlags() & kClassFlags) + " " +
+                       file.SuperClassName() + " " + SortedText(file.Interfaces()),
+                   "S " + file.ClassSignature(), "P " + SortedText(file.PermittedSubclasses())};
+  for (const TInnerClass& inner : file.InnerClasses()) {
+    if (inner.Name == file.ThisClassName()) {
+      lines.push_back("N " + FlagsText(inner.AccessFlags & kNestedFlags));
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 TClassApi ReadClassApi(std::span<const std::uint8_t> bytes) {
   MemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  const TClassFile file(stream);
-  const TConstantPool& pool = file.ConstantPool();
+  const TClassFile file(stream, TClassFileExtent::kWhole);
 
   TClassApi api;
   api.Name = file.ThisClassName();
   api.SuperName = file.SuperClassName();
   api.Interfaces = file.Interfaces();
-
-  StringList lines;
-  StringList constants;
-  StringList interfaces = file.Interfaces();
-  std::sort(interfaces.begin(), interfaces.end());
-  lines.push_back("C " + FlagsText(file.AccessFlags() & kClassFlags) + " " + api.SuperName + " " +
-                  Join(interfaces, ","));
-
-  // The class attributes follow the methods, where the reader stopped.
-  ByteCursor<EFileFormatException> rest(bytes.subspan(static_cast<std::size_t>(stream.Position())),
-                                        kPrematureEnd);
-  const std::uint16_t count = rest.U16BE();
-  for (std::uint16_t i = 0; i < count; ++i) {
-    const std::string name = pool.Utf8(rest.U16BE());
-    const std::string_view data = rest.Text(rest.U32BE());
-    if (name == "SourceFile") {
-      api.SourceFile = pool.Utf8(U2(data, 0));
-    } else if (name == "Signature") {
-      lines.push_back("S " + pool.Utf8(U2(data, 0)));
-    } else if (name == "PermittedSubclasses") {
-      TAttribute attribute;
-      attribute.Data.assign(data.begin(), data.end());
-      lines.push_back("P " + ClassListText(pool, &attribute));
-    } else if (name == "InnerClasses") {
-      const std::uint16_t classes = U2(data, 0);
-      for (std::uint16_t c = 0; c < classes; ++c) {
-        const std::uint16_t inner = U2(data, 2 + 8 * c);
-        if (inner != 0 && pool.ClassNameAt(inner) == api.Name) {
-          lines.push_back("N " + FlagsText(U2(data, 2 + 8 * c + 6) & kNestedFlags));
-        }
-      }
-    }
-  }
+  api.SourceFile = file.SourceFile();
   if (api.SourceFile.empty()) {
     const std::string simple = api.Name.substr(api.Name.rfind('/') + 1);
     api.SourceFile = simple.substr(0, simple.find('$')) + ".java";
   }
 
+  StringList lines = ClassLines(file);
   StringList members;
-  AddMembers(pool, file.Fields(), 'F', kFieldFlags, members, constants);
-  AddMembers(pool, file.Methods(), 'M', kMethodFlags, members, constants);
+  StringList constants;
+  AddMembers(file, file.Fields(), 'F', kFieldFlags, members, constants);
+  AddMembers(file, file.Methods(), 'M', kMethodFlags, members, constants);
   std::sort(members.begin(), members.end());
   std::sort(constants.begin(), constants.end());
   lines.insert(lines.end(), members.begin(), members.end());
   api.Api = Join(lines, "\n");
   api.Constants = Join(constants, "\n");
-  api.References = ReferencesOf(pool, api.Name);
+  api.References = ReferencesOf(file.ConstantPool(), api.Name);
   return api;
 }
 

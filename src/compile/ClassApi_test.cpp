@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "classread/classread.h"
-#include "compile/class_builder_test.h"
+#include "testing/class_file_builder.h"
 
 namespace tovik {
 namespace {
@@ -83,6 +83,18 @@ TEST(ReadClassApiTest, TheApiIsWhatAUserIsCompiledAgainst) {
       {"made final", [](ClassSpec& c) { c.Flags |= 0x0010; }, true, false},
       {"the class's signature",
        [](ClassSpec& c) { c.Signature = "<T:Ljava/lang/Object;>Ljava/lang/Object;"; }, true, false},
+      {"a permitted subclass", [](ClassSpec& c) { c.PermittedSubclasses = {"p/Gadget"}; }, true,
+       false},
+      {"its flags as a nested class",
+       [](ClassSpec& c) {
+         c.InnerClasses = {{"p/Widget", "p/Outer", "Widget", 0x0009}};
+       },
+       true, false},
+      {"a nested class of its own",
+       [](ClassSpec& c) {
+         c.InnerClasses = {{"p/Widget$Part", "p/Widget", "Part", 0x0009}};
+       },
+       false, false},
       {"the constant's value", [](ClassSpec& c) { c.Fields[0].Value = IntConstant(4); }, false,
        true},
       {"the constant a string",

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "compile/class_builder_test.h"
 #include "platform/path.h"
 #include "support/scratch_dir.h"
+#include "testing/class_file_builder.h"
 
 namespace tovik {
 namespace {

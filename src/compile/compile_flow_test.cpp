@@ -13,9 +13,9 @@
 #include "compile/Compile.h"
 #include "compile/CompileSources.h"
 #include "compile/CompileTexts.h"
-#include "compile/class_builder_test.h"
 #include "platform/file_system.h"
 #include "support/scratch_dir.h"
+#include "testing/class_file_builder.h"
 #include "testing/fake_console.h"
 #include "testing/fake_java_host.h"
 

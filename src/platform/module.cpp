@@ -1,5 +1,9 @@
 #include "platform/module.h"
 
+#include <span>
+#include <string_view>
+
+#include "platform/byte_cursor.h"
 #include "platform/exception.h"
 #include "platform/stream.h"
 
@@ -23,14 +27,20 @@ constexpr std::uint16_t kThisMachine = 0;
 
 // The MS-DOS stub's pointer to the PE signature is at 0x3c; the PE header
 // that follows it is small, so a few KiB hold it for any linker's layout.
+constexpr std::size_t kSignaturePointer = 0x3c;
 constexpr std::size_t kHeaderBytes = 4096;
 
-std::uint32_t LittleEndian(const std::string& bytes, std::size_t at, std::size_t width) {
-  std::uint32_t value = 0;
-  for (std::size_t i = width; i-- > 0;) {
-    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  }
-  return value;
+// Bytes that end before the PE header does; it never leaves this file.
+class ENoImage : public Exception {
+  using Exception::Exception;
+};
+using ImageReader = ByteCursor<ENoImage>;
+
+// A cursor at the offset of the bytes.
+ImageReader At(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  ImageReader reader(bytes, "no PE image");
+  reader.Skip(offset);
+  return reader;
 }
 
 std::string MachineName(std::uint16_t machine) {
@@ -49,13 +59,16 @@ std::string MachineName(std::uint16_t machine) {
 }  // namespace
 
 std::optional<std::uint16_t> PEMachineType(const std::string& image_start) {
-  if (image_start.size() < 0x40 || image_start.compare(0, 2, "MZ") != 0) return std::nullopt;
-  const std::size_t signature = LittleEndian(image_start, 0x3c, 4);
-  if (signature > image_start.size() || image_start.size() - signature < 6 ||
-      image_start.compare(signature, 4, std::string("PE\0\0", 4)) != 0) {
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(image_start.data()),
+                        image_start.size());
+  try {
+    if (At(bytes, 0).Text(2) != "MZ") return std::nullopt;
+    ImageReader header = At(bytes, At(bytes, kSignaturePointer).U32LE());
+    if (header.Text(4) != std::string_view("PE\0\0", 4)) return std::nullopt;
+    return header.U16LE();
+  } catch (const ENoImage&) {
     return std::nullopt;
   }
-  return static_cast<std::uint16_t>(LittleEndian(image_start, signature + 4, 2));
 }
 
 std::string OtherMachineOfLibrary(const std::string& path) {
