@@ -12,6 +12,11 @@
 #                      class file's magic number, so the launcher inflates it
 #                      whole before the class reader refuses it
 #                      (TOVIK_BOMBS_LARGEST=1 only)
+#   attribute.jar      attribute.class, a class whose main method states an
+#                      attribute of 1.9 GiB, all zeros, and whose version no
+#                      installed Java has: the launcher reads it through and
+#                      reports, without a VM
+#   attribute.class    the same class as a file of its own (sparse)
 #
 # TOVIK_BENCH_BUILD_DIR  build directory (default: build-bench in the repo)
 set -euo pipefail
@@ -25,7 +30,7 @@ cmake --build "$build" -j2 --target tovik
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-bombs=(manifest bomb understated)
+bombs=(manifest bomb understated attribute)
 [ "${TOVIK_BOMBS_LARGEST:-0}" = 1 ] && bombs+=(largest magic)
 
 python3 - "$work" "${bombs[@]}" <<'PY'
@@ -64,7 +69,18 @@ def archive(path, name, data, crc, stated):
     with open(f"{work}/{path}", "wb") as out:
         out.write(local + data + central + end)
 
-four_gib = zeros(4096)
+# A class of version 99 whose one method, main, ends the file with a Code
+# attribute as long as what follows its head.
+def class_head(total):
+    utf8 = lambda text: b"\x01" + struct.pack(">H", len(text)) + text
+    pool = [utf8(b"attribute"), b"\x07\x00\x01", utf8(b"java/lang/Object"), b"\x07\x00\x03",
+            utf8(b"main"), utf8(b"([Ljava/lang/String;)V"), utf8(b"Code")]
+    head = struct.pack(">IHHH", 0xCAFEBABE, 0, 99, len(pool) + 1) + b"".join(pool)
+    head += struct.pack(">HHHHHHHHHH", 0x21, 2, 4, 0, 0, 1, 0x9, 5, 6, 1) + struct.pack(">H", 7)
+    return head + struct.pack(">I", total - len(head) - 4)
+
+attribute_mib = 1952
+four_gib = zeros(4096) if set(wanted) & {"manifest", "bomb", "understated"} else None
 for bomb in wanted:
     # The launcher reads the manifest, then the class named like the archive.
     name = "META-INF/MANIFEST.MF" if bomb == "manifest" else f"{bomb}.class"
@@ -72,22 +88,31 @@ for bomb in wanted:
         data, crc, size = zeros(2047, MiB - 1)
     elif bomb == "magic":
         data, crc, size = zeros(2047, MiB - 1, b"\xca\xfe\xba\xbe")
+    elif bomb == "attribute":
+        data, crc, size = zeros(attribute_mib, 0, class_head(attribute_mib * MiB))
+        with open(f"{work}/attribute.class", "wb") as out:
+            out.write(class_head(attribute_mib * MiB))
+            out.truncate(attribute_mib * MiB)
     else:
         data, crc, size = four_gib
     stated = 1024 if bomb == "understated" else size
     archive(f"{bomb}.jar", name, data, crc, stated)
 PY
 
+targets=()
 for bomb in "${bombs[@]}"; do
-  jar=$work/$bomb.jar
+  targets+=("$bomb.jar")
+  [ "$bomb" = attribute ] && targets+=(attribute.class)
+done
+for target in "${targets[@]}"; do
   status=0
-  (cd "$work" && /usr/bin/time -v "$build/bin/tovik" -q "$bomb.jar" >"$work/out" 2>"$work/time") ||
+  (cd "$work" && /usr/bin/time -v "$build/bin/tovik" -q "$target" >"$work/out" 2>"$work/time") ||
     status=$?
   # CPU time as well as wall time: other work on the machine lengthens only
   # the second.
   cpu=$(awk -F': ' '/User time|System time/ { sum += $2 } END { printf "%.2f", sum }' "$work/time")
-  printf '%s (%s bytes): exit %s, %s wall, %s s CPU, %s KB peak\n' "$bomb.jar" \
-    "$(stat -c %s "$jar")" "$status" \
+  printf '%s (%s bytes): exit %s, %s wall, %s s CPU, %s KB peak\n' "$target" \
+    "$(stat -c %s "$work/$target")" "$status" \
     "$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time")" "$cpu" \
     "$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time")"
   sed 's/^/    /' "$work/out"

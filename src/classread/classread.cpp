@@ -31,16 +31,83 @@ ClassFileReader ReadBytes(Stream& stream, std::uint8_t (&bytes)[N]) {
   return ClassFileReader({bytes, stream.Read(bytes, N)}, kPrematureEnd);
 }
 
-// The bytes from the stream's position to its end: all that the reader may
-// read, and no more than exists.
-std::vector<std::uint8_t> RestOf(Stream& stream) {
-  std::vector<std::uint8_t> bytes(
-      static_cast<std::size_t>(std::max<std::int64_t>(stream.Size() - stream.Position(), 0)));
-  bytes.resize(stream.Read(bytes.data(), bytes.size()));
-  return bytes;
+// Reads a class file from a stream as it goes, without reading ahead, so
+// that what the reader skips is never held: memory stays bounded whatever
+// lengths the file states. A length larger than what the stream has left
+// is refused before anything is read or allocated.
+class TClassInput {
+ public:
+  explicit TClassInput(Stream& stream)
+      : stream_(stream), left_(std::max<std::int64_t>(stream.Size() - stream.Position(), 0)) {}
+
+  std::uint64_t Offset() const { return offset_; }
+  std::uint64_t Remaining() const { return left_; }
+
+  std::uint8_t U8() { return Cursor<1>().U8(); }
+  std::uint16_t U16BE() { return Cursor<2>().U16BE(); }
+  std::uint32_t U32BE() { return Cursor<4>().U32BE(); }
+
+  std::string Text(std::size_t count) {
+    std::string text(Available(count), '\0');
+    Fill(text.data(), count);
+    return text;
+  }
+  std::vector<std::uint8_t> Bytes(std::size_t count) {
+    std::vector<std::uint8_t> bytes(Available(count));
+    Fill(bytes.data(), count);
+    return bytes;
+  }
+  // Reads count bytes through, keeping none.
+  void Skip(std::uint64_t count) {
+    Available(count);
+    std::uint8_t scratch[64 * 1024];
+    while (count > 0) {
+      const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof scratch));
+      Fill(scratch, piece);
+      count -= piece;
+    }
+  }
+
+ private:
+  template <std::size_t N>
+  ClassFileReader Cursor() {
+    Available(N);
+    Fill(bytes_, N);
+    return ClassFileReader({bytes_, N}, kPrematureEnd);
+  }
+  std::uint64_t Available(std::uint64_t count) const {
+    if (count > left_) throw EPrematureEnd(kPrematureEnd);
+    return count;
+  }
+  void Fill(void* buffer, std::size_t count) {
+    if (stream_.Read(buffer, count) != count) throw EPrematureEnd(kPrematureEnd);
+    left_ -= count;
+    offset_ += count;
+  }
+
+  Stream& stream_;
+  std::uint64_t left_;
+  std::uint64_t offset_ = 0;
+  std::uint8_t bytes_[4] = {};
+};
+
+// The pool index that a Class, String or other one-index entry holds: the
+// u2 at the start of its payload. An entry too short for one is a fault of
+// the pool.
+std::uint16_t IndexIn(const TPoolItem& item) {
+  const std::span payload(reinterpret_cast<const std::uint8_t*>(item.Data.data()),
+                          item.Data.size());
+  return ByteCursor<EFileFormatException>(payload, kBadPool).U16BE();
 }
 
-std::uint16_t PayloadSize(std::uint8_t tag, ClassFileReader& in) {
+// A pool index that names no entry, as a fault of the file at the byte where
+// the index stands.
+[[noreturn]] void BadPoolIndex(std::uint16_t index, std::uint64_t offset) {
+  throw EFileFormatException("bad constant pool index " + std::to_string(index) + " at byte " +
+                             std::to_string(offset));
+}
+
+std::uint16_t PayloadSize(std::uint8_t tag, TClassInput& in) {
   switch (tag) {
     case kTagUtf8:
       return in.U16BE();
@@ -69,11 +136,11 @@ std::uint16_t PayloadSize(std::uint8_t tag, ClassFileReader& in) {
   }
 }
 
-std::vector<TPoolItem> ReadConstantPool(ClassFileReader& in) {
+std::vector<TPoolItem> ReadConstantPool(TClassInput& in) {
   const std::uint16_t count = in.U16BE();
   std::vector<TPoolItem> items;
   // No entry is shorter than three bytes.
-  items.reserve(std::min<std::size_t>(count, in.Remaining() / 3));
+  items.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, in.Remaining() / 3)));
   while (items.size() + 1 < count) {
     TPoolItem item;
     item.Tag = in.U8();
@@ -93,47 +160,80 @@ std::vector<TPoolItem> ReadConstantPool(ClassFileReader& in) {
 // whole or the file is short.
 enum class AttributeEnd { kMayBeCut, kWhole };
 
-std::vector<TAttribute> ReadAttributes(ClassFileReader& in, AttributeEnd end) {
+// The attributes whose data the tools decode; the data of every other one
+// (Code above all) is skipped. None of these needs more than a count and
+// 65,535 rows of eight bytes, so no more of one is kept.
+bool IsDecoded(std::string_view name) {
+  return name == "SourceFile" || name == "Signature" || name == "PermittedSubclasses" ||
+         name == "InnerClasses" || name == "Exceptions" || name == "ConstantValue";
+}
+constexpr std::uint32_t kLargestDecodedData = 2 + 8 * 65535;
+
+std::vector<TAttribute> ReadAttributes(TClassInput& in, const TConstantPool& pool,
+                                       AttributeEnd end) {
   const std::uint16_t count = in.U16BE();
   std::vector<TAttribute> attributes;
   // No attribute is shorter than six bytes.
-  attributes.reserve(std::min<std::size_t>(count, in.Remaining() / 6));
+  attributes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, in.Remaining() / 6)));
   for (std::uint16_t i = 0; i < count; ++i) {
     TAttribute& attribute = attributes.emplace_back();
+    const std::uint64_t name_at = in.Offset();
     attribute.NameIndex = in.U16BE();
     attribute.Length = in.U32BE();
     if (end == AttributeEnd::kMayBeCut) {
       attribute.Length =
-          static_cast<std::uint32_t>(std::min<std::size_t>(attribute.Length, in.Remaining()));
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(attribute.Length, in.Remaining()));
     }
-    const std::span<const std::uint8_t> data = in.Take(attribute.Length);
-    attribute.Data.assign(data.begin(), data.end());
+    if (attribute.NameIndex == 0 || attribute.NameIndex > pool.Count()) {
+      BadPoolIndex(attribute.NameIndex, name_at);
+    }
+    const TPoolItem& name = pool.Item(attribute.NameIndex);
+    std::uint32_t kept = 0;
+    if (name.Tag == kTagUtf8 && IsDecoded(name.Data.c_str())) {
+      kept = std::min(attribute.Length, kLargestDecodedData);
+    }
+    attribute.Data = in.Bytes(kept);
+    in.Skip(attribute.Length - kept);
   }
   return attributes;
 }
 
-std::vector<TFieldInfo> ReadInfoList(ClassFileReader& in) {
+// A member's name or descriptor: a Utf8 entry of the pool.
+std::uint16_t ReadTextIndex(TClassInput& in, const TConstantPool& pool) {
+  const std::uint64_t at = in.Offset();
+  const std::uint16_t index = in.U16BE();
+  if (index == 0 || index > pool.Count() || pool.Item(index).Tag != kTagUtf8) {
+    BadPoolIndex(index, at);
+  }
+  return index;
+}
+
+std::vector<TFieldInfo> ReadInfoList(TClassInput& in, const TConstantPool& pool) {
   const std::uint16_t count = in.U16BE();
   std::vector<TFieldInfo> infos;
   // No entry is shorter than eight bytes.
-  infos.reserve(std::min<std::size_t>(count, in.Remaining() / 8));
+  infos.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, in.Remaining() / 8)));
   for (std::uint16_t i = 0; i < count; ++i) {
     TFieldInfo& info = infos.emplace_back();
     info.AccessFlags = in.U16BE();
-    info.NameIndex = in.U16BE();
-    info.DescriptorIndex = in.U16BE();
-    info.Attributes = ReadAttributes(in, AttributeEnd::kMayBeCut);
+    info.NameIndex = ReadTextIndex(in, pool);
+    info.DescriptorIndex = ReadTextIndex(in, pool);
+    info.Attributes = ReadAttributes(in, pool, AttributeEnd::kMayBeCut);
   }
   return infos;
 }
 
-// The pool index that a Class, String or other one-index entry holds: the
-// u2 at the start of its payload. An entry too short for one is a fault of
-// the pool.
-std::uint16_t IndexIn(const TPoolItem& item) {
-  const std::span payload(reinterpret_cast<const std::uint8_t*>(item.Data.data()),
-                          item.Data.size());
-  return ByteCursor<EFileFormatException>(payload, kBadPool).U16BE();
+// The name of the Class entry whose index stands at the input's position;
+// the superclass index may be 0, for java/lang/Object and module-info, which
+// have none.
+std::string ReadClassName(TClassInput& in, const TConstantPool& pool, bool may_be_none = false) {
+  const std::uint64_t at = in.Offset();
+  const std::uint16_t index = in.U16BE();
+  if (index == 0 && may_be_none) return {};
+  if (index == 0 || index > pool.Count()) BadPoolIndex(index, at);
+  const std::uint16_t name = IndexIn(pool.Item(index));
+  if (name == 0 || name > pool.Count()) BadPoolIndex(name, at);
+  return pool.Utf8(name);
 }
 
 // A cursor over an attribute's data, which ends where the attribute does.
@@ -234,33 +334,26 @@ const TFieldInfo& TFieldList::Item(std::size_t index) const {
   return items_[ListPosition(index, items_.size())];
 }
 
-// The rest of the stream is read at once and parsed in memory; a class that
-// was read leaves the stream just after the last byte it took.
+// The stream is read as the parse goes, and left just after the last byte
+// the class took.
 TClassFile::TClassFile(Stream& stream, TClassFileExtent extent) {
-  const std::int64_t start = stream.Position();
-  const std::vector<std::uint8_t> bytes = RestOf(stream);
-  ClassFileReader in(bytes, kPrematureEnd);
-  Parse(in, extent);
-  stream.SetPosition(start + static_cast<std::int64_t>(in.Offset()));
-}
-
-void TClassFile::Parse(ClassFileReader& in, TClassFileExtent extent) {
+  TClassInput in(stream);
   if (in.U32BE() != 0xCAFEBABE) throw EBadMagicNumber("Bad magic number.");
   minor_version_ = in.U16BE();
   major_version_ = in.U16BE();
   pool_ = TConstantPool(ReadConstantPool(in));
   access_flags_ = in.U16BE();
-  const std::uint16_t this_class = in.U16BE();
-  const std::uint16_t super_class = in.U16BE();
+  this_class_name_ = ReadClassName(in, pool_);
+  super_class_name_ = ReadClassName(in, pool_, true);
   const std::uint16_t interface_count = in.U16BE();
-  this_class_name_ = pool_.ClassNameAt(this_class);
-  super_class_name_ = pool_.ClassNameAt(super_class);
   for (std::uint16_t i = 0; i < interface_count; ++i) {
-    interfaces_.push_back(pool_.ClassNameAt(in.U16BE()));
+    interfaces_.push_back(ReadClassName(in, pool_));
   }
-  fields_ = TFieldList(ReadInfoList(in));
-  methods_ = TFieldList(ReadInfoList(in));
-  if (extent == TClassFileExtent::kWhole) attributes_ = ReadAttributes(in, AttributeEnd::kWhole);
+  fields_ = TFieldList(ReadInfoList(in, pool_));
+  methods_ = TFieldList(ReadInfoList(in, pool_));
+  if (extent == TClassFileExtent::kWhole) {
+    attributes_ = ReadAttributes(in, pool_, AttributeEnd::kWhole);
+  }
 }
 
 bool TClassFile::HasMain() const {

@@ -204,7 +204,6 @@ class TClassFile {
   std::optional<TConstantValue> ConstantValue(const TFieldInfo& field) const;
 
  private:
-  void Parse(ByteCursor<EPrematureEnd>& in, TClassFileExtent extent);
   bool FindMain() const;
 
   TConstantPool pool_;

@@ -170,16 +170,44 @@ TEST(ClassReadTest, ClassIndexMustLandOnAnEntryWithANameIndex) {
   }
 }
 
-TEST(ClassReadTest, PoolIndexOutsideThePoolIsAListError) {
-  // java/lang/Object's own class file has super_class 0.
+// A pool index that names no entry of the kind it should is a fault of the
+// file, named with the index and the byte it stands at.
+TEST(ClassReadTest, PoolIndexOutsideThePoolIsAFormatErrorAtItsByte) {
+  ClassSpec no_this = App();
+  no_this.ThisClassIndex = 0;
+  ClassSpec past = App();
+  past.SuperClassIndex = 200;
+  const std::pair<ClassSpec, int> cases[] = {{no_this, 0}, {past, 200}};
+  for (const auto& [spec, index] : cases) {
+    const Bytes bytes = BuildClass(spec);
+    const std::string text = MessageOf<EFileFormatException>(bytes);
+    const std::string prefix = "bad constant pool index " + std::to_string(index) + " at byte ";
+    ASSERT_TRUE(text.starts_with(prefix)) << text;
+    const std::size_t at = std::stoul(text.substr(prefix.size()));
+    ASSERT_LT(at + 1, bytes.size());
+    EXPECT_EQ(bytes[at] << 8 | bytes[at + 1], index) << text;
+  }
+}
+
+// java/lang/Object and module-info have no superclass: index 0.
+TEST(ClassReadTest, AClassWithoutASuperclassReadsWithAnEmptyOne) {
   ClassSpec object;
   object.Name = "java/lang/Object";
   object.SuperClassIndex = 0;
-  EXPECT_EQ(MessageOf<EListError>(BuildClass(object)), "List index out of bounds (-1)");
+  EXPECT_EQ(Parse(BuildClass(object)).SuperClassName(), "");
+}
 
-  ClassSpec past = App();
-  past.SuperClassIndex = 200;
-  EXPECT_THROW(Parse(BuildClass(past)), EListError);
+// A method whose name or descriptor index names no text fails the read,
+// not a later question about main.
+TEST(ClassReadTest, AMemberIndexThatNamesNoTextIsAFormatError) {
+  Bytes bytes = BuildClass(App({MakeMember("main", kMain, 0x0009)}));
+  // The last method's name index: after its flags, 2 + 2 + 2 + 2 bytes
+  // (attributes count 0) before the end, then the class attributes count.
+  const std::size_t name_at = bytes.size() - 2 - 8 + 2;
+  bytes[name_at] = 0xFF;
+  bytes[name_at + 1] = 0xFF;
+  EXPECT_EQ(MessageOf<EFileFormatException>(bytes),
+            "bad constant pool index 65535 at byte " + std::to_string(name_at));
 }
 
 TEST(ClassReadTest, HasMainNeedsPublicStaticAndTheStringArrayDescriptor) {
@@ -210,16 +238,77 @@ TEST(ClassReadTest, HasMainNeedsPublicStaticAndTheStringArrayDescriptor) {
   }
 }
 
-TEST(ClassReadTest, AttributesKeepTheirFullLength) {
+// Only the attributes the tools decode keep their data; the others are read
+// through, their full length noted, their data never held.
+TEST(ClassReadTest, AttributesTheToolsDoNotDecodeAreSkippedWithTheirLength) {
   Member main = MakeMember("main", kMain, 0x0009);
+  main.Signature = "()V";
   main.Attributes = {{"Big", std::string(70000, 'c')}, {"Small", "abc"}};
   const TClassFile file = Parse(BuildClass(App({main})));
   const TFieldInfo& read = file.Methods().Item(1);
-  ASSERT_EQ(read.Attributes.size(), 2u);
-  EXPECT_EQ(read.Attributes[0].Length, 70000u);
-  EXPECT_EQ(read.Attributes[0].Data.size(), 70000u);
-  EXPECT_EQ(file.ConstantPool().Utf8(read.Attributes[1].NameIndex), "Small");
-  EXPECT_EQ(read.Attributes[1].Data, BytesOf("abc"));
+  ASSERT_EQ(read.Attributes.size(), 3u);
+  EXPECT_EQ(file.ConstantPool().Utf8(read.Attributes[0].NameIndex), "Signature");
+  EXPECT_EQ(read.Attributes[0].Data.size(), 2u);
+  EXPECT_EQ(file.Signature(read), "()V");
+  EXPECT_EQ(read.Attributes[1].Length, 70000u);
+  EXPECT_TRUE(read.Attributes[1].Data.empty());
+  EXPECT_EQ(file.ConstantPool().Utf8(read.Attributes[2].NameIndex), "Small");
+  EXPECT_EQ(read.Attributes[2].Length, 3u);
+  EXPECT_TRUE(read.Attributes[2].Data.empty());
+}
+
+// A stream of zeros of any size, held nowhere; it notes the largest read
+// asked of it.
+class ZerosAfter : public Stream {
+ public:
+  ZerosAfter(Bytes head, std::int64_t size) : head_(std::move(head)), size_(size) {}
+  std::size_t Read(void* buffer, std::size_t count) override {
+    largest_read = std::max(largest_read, count);
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, size_ - position_));
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    const auto from_head = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(head_.size()) - position_, 0, static_cast<std::int64_t>(n)));
+    if (from_head > 0) std::copy_n(head_.begin() + position_, from_head, out);
+    std::fill(out + from_head, out + n, 0);
+    position_ += static_cast<std::int64_t>(n);
+    return n;
+  }
+  std::size_t Write(const void*, std::size_t) override { return 0; }
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
+    if (origin == SeekOrigin::kBeginning) position_ = offset;
+    if (origin == SeekOrigin::kCurrent) position_ += offset;
+    if (origin == SeekOrigin::kEnd) position_ = size_ + offset;
+    return position_;
+  }
+  std::size_t largest_read = 0;
+
+ private:
+  Bytes head_;
+  std::int64_t size_;
+  std::int64_t position_ = 0;
+};
+
+// A class whose last method states an attribute of nearly 2 GiB is read
+// through in small pieces, whatever it states; a length past the stream's
+// end takes what is there for a member, and fails at once for the class.
+TEST(ClassReadTest, AHugeAttributeIsReadThroughInBoundedPieces) {
+  constexpr std::uint32_t kHuge = 0x7FFF0000;
+  Member main = MakeMember("main", kMain, 0x0009);
+  main.Attributes = {{"Code", "", kHuge}};
+  const Bytes head = CutAfterTheMethods(BuildClass(App({main})));
+  ZerosAfter stream(head, static_cast<std::int64_t>(head.size()) + kHuge);
+  const TClassFile file(stream);
+  EXPECT_TRUE(file.HasMain());
+  EXPECT_EQ(file.Methods().Item(1).Attributes[0].Length, kHuge);
+  EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(head.size()) + kHuge);
+  EXPECT_LE(stream.largest_read, 64u * 1024);
+
+  ClassSpec spec = App();
+  spec.Attributes = {{"Extra", "", kHuge}};
+  const Bytes whole = BuildClass(spec);
+  ZerosAfter short_stream(whole, static_cast<std::int64_t>(whole.size()));
+  EXPECT_THROW(TClassFile(short_stream, TClassFileExtent::kWhole), EPrematureEnd);
+  EXPECT_LE(short_stream.largest_read, 64u * 1024);
 }
 
 TEST(ClassReadTest, TruncationInsideTheLastAttributeKeepsWhatRemains) {
@@ -229,7 +318,6 @@ TEST(ClassReadTest, TruncationInsideTheLastAttributeKeepsWhatRemains) {
   const TClassFile file = Parse(cut);
   const TAttribute& attribute = file.Methods().Item(1).Attributes[0];
   EXPECT_EQ(attribute.Length, 9u);
-  EXPECT_EQ(std::string(attribute.Data.begin(), attribute.Data.end()), "only this");
   EXPECT_TRUE(file.HasMain());
   // Read whole, the file has no class attributes after it.
   EXPECT_EQ(MessageOf<EFileFormatException>(cut, TClassFileExtent::kWhole),

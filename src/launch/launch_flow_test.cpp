@@ -236,8 +236,9 @@ TEST_F(LaunchFlowTest, AClassEntryIsReadAsFarAsItTakesThenCheckedToItsEnd) {
   const auto app = MinimalClassFile("App", true);
   const std::string class_bytes(app.begin(), app.end());
   // A class file's magic number followed by 64 MiB of zeros, its CRC-32
-  // wrong: the class fails in the first piece, long before the end where
-  // the CRC-32 would be checked.
+  // wrong: the class fails at its first index, long before the end where
+  // the CRC-32 would be checked; the reader's message names the archive and
+  // the entry.
   ZipBuilder::Entry bomb =
       ZipBuilder::MakeEntry("App.class", class_bytes.substr(0, 4) + std::string(64 << 20, '\0'),
                             ZipBuilder::Method::kDeflated);
@@ -255,7 +256,8 @@ TEST_F(LaunchFlowTest, AClassEntryIsReadAsFarAsItTakesThenCheckedToItsEnd) {
     ZipBuilder::Entry entry;
     const char* message_start;
   } cases[] = {
-      {"no class after the magic number", bomb, "List index out of bounds"},
+      {"no class after the magic number", bomb,
+       "app.jar: entry App.class: bad constant pool index 0 at byte 12"},
       {"a class, then a wrong CRC-32", damaged, "app.jar: entry App.class: CRC-32 of the data is"},
       {"a class of 4 GiB", oversized,
        "app.jar: entry App.class: 4294967294 bytes, larger than any class a Java VM accepts"},

@@ -7,7 +7,6 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "readjar/readjar.h"
-#include "runtime/ClassPath.h"
 
 namespace tovik {
 
@@ -26,13 +25,15 @@ void ReadThrough(Stream& stream) {
 
 // The class of an archive entry. Its first bytes are looked at before
 // anything else, so that an entry that is no class file is refused at once;
-// then it is inflated in doubling pieces, parsed after each, so that an
-// entry that fails as a class early is refused early, however large it says
-// it is. What follows the class is read through, unkept, for the checks of
-// the entry's length and CRC-32.
+// then the class is read as it is inflated, so that an entry that fails as
+// a class early is refused early, however large it says it is. What follows
+// the class is read through, unkept, for the checks of the entry's length
+// and CRC-32. A class the reader refuses is named by the archive and the
+// entry.
 std::unique_ptr<TClassFile> ReadClassEntry(TZipFile& zip, std::size_t index,
                                            const std::string& archive_path) {
   static constexpr unsigned char kMagic[] = {0xCA, 0xFE, 0xBA, 0xBE};
+  const std::string context = archive_path + ": entry " + std::string(zip.Name(index)) + ": ";
   unsigned char magic[4] = {};
   const auto start = zip.OpenEntry(index);
   std::size_t got = 0;
@@ -40,25 +41,15 @@ std::unique_ptr<TClassFile> ReadClassEntry(TZipFile& zip, std::size_t index,
     read = start->Read(magic + got, sizeof magic - got);
   }
   if (got < sizeof magic || !std::equal(magic, magic + 4, kMagic)) {
-    throw EBadMagicNumber(archive_path + ": entry " + std::string(zip.Name(index)) +
-                          ": Bad magic number.");
+    throw EBadMagicNumber(context + "Bad magic number.");
   }
   const auto entry = zip.OpenClassSizedEntry(index);
-  MemoryStream bytes;
-  std::int64_t left = entry->Size();
-  for (std::int64_t piece = 64 * 1024;; piece *= 2) {
-    const std::int64_t taken = std::min(piece, left);
-    bytes.SetPosition(bytes.Size());
-    if (taken > 0) bytes.CopyFrom(*entry, taken);
-    left -= taken;
-    bytes.SetPosition(0);
-    try {
-      auto parsed = ReadClass(bytes);
-      ReadThrough(*entry);
-      return parsed;
-    } catch (const EPrematureEnd&) {
-      if (left == 0) throw;
-    }
+  try {
+    auto parsed = ReadClass(*entry);
+    ReadThrough(*entry);
+    return parsed;
+  } catch (const EFileFormatException& error) {
+    throw EFileFormatException(context + error.Message());
   }
 }
 
