@@ -247,6 +247,18 @@ TEST_F(DebianJythonTest, ItsHomeAsJPythonHomeLeadsToItsArchive) {
   EXPECT_EQ(result.out, "42\n");
 }
 
+// The words after -c's command are its sys.argv[1:], with sys.argv[0] the
+// "-c", as jython itself passes them.
+TEST_F(DebianJythonTest, TheWordsAfterACommandAreItsArgumentsAsJythonGivesThem) {
+  const std::vector<std::string> args = {"-c", "import sys; print(sys.argv)", "x", "y z"};
+  const ProcessResult jython =
+      RunProcess("/usr/bin/jython", args, "", {.dir = ws_.Path(), .env = {{"CLASSPATH", ""}}});
+  const ProcessResult result = Tovikp(args);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "['-c', 'x', 'y z']\n");
+  EXPECT_EQ(result.out, jython.out) << jython.err;
+}
+
 // With /usr/share hidden and a jython on the PATH that leads nowhere, there
 // is nothing to find: the message says where the search looked.
 TEST(JPythonSearchTest, NoInstallationTellsWhereTheSearchLooked) {

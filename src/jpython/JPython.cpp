@@ -19,12 +19,12 @@ namespace {
 
 constexpr const char* kArchives[] = {"jpython.jar", "jython.jar"};
 constexpr const char* kHomeMasks[] = {"jpython*", "jython*"};
-// The interpreter's main classes, oldest first. JPython took the "-c"
-// command with the blank that joins it to "-c"; Jython refuses a command
-// that begins with a blank, so it gets the command without it.
+// The interpreter's main classes, oldest first. JPython took the words
+// after "-c" as one command, each with the blank before it; Jython takes the
+// first word as the command and the words after it as sys.argv[1:].
 struct MainClass {
   const char* name;
-  bool command_without_blank;
+  bool command_then_arguments;
 };
 constexpr MainClass kMainClasses[] = {{"org.python.util.jpython", false},
                                       {"org.python.core.jpython", false},
@@ -93,10 +93,12 @@ std::string ResolveScript(const std::string& script) {
 }
 
 StringList ArgumentsFor(const MainClass& main_class, StringList args) {
-  auto command = std::find(args.begin(), args.end(), "-c");
-  if (main_class.command_without_blank && command != args.end() && command + 1 != args.end()) {
-    (command + 1)->erase(0, 1);
-  }
+  const auto command = std::find(args.begin(), args.end(), "-c");
+  if (main_class.command_then_arguments || command == args.end()) return args;
+  std::string joined;
+  for (auto word = command + 1; word != args.end(); ++word) joined += " " + *word;
+  args.erase(command + 1, args.end());
+  args.push_back(joined);
   return args;
 }
 
@@ -135,10 +137,14 @@ JPythonArguments ParseJPythonArguments(const StringList& arguments) {
     } else if (option == "-i" || option == "-s" || option == "-x") {
       parsed.JPythonOptions.push_back("-i");
     } else if (option == "-c" && index + 1 < arguments.size()) {
-      std::string command;
-      while (++index < arguments.size()) command += " " + arguments[index];
-      parsed.JPythonOptions.insert(parsed.JPythonOptions.end(), {"-c", command});
+      // The command and what follows it: the interpreter's main class
+      // decides how they are passed (ArgumentsFor).
+      parsed.JPythonOptions.push_back("-c");
+      parsed.JPythonOptions.insert(parsed.JPythonOptions.end(),
+                                   arguments.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                                   arguments.end());
       parsed.Command = true;
+      break;
     } else if ((option == "-cp" || option == "-classpath") && index + 1 < arguments.size()) {
       parsed.VmOptions.push_back(option + " " + arguments[++index]);
     } else {

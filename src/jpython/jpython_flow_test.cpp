@@ -70,8 +70,21 @@ TEST_F(JPythonFlowTest, TheBannerComesBeforeARunWithoutQuietOrCommand) {
 
 TEST_F(JPythonFlowTest, AnInterpreterThatThrowsFailsTheRun) {
   java_.Runs["org.python.util.jython"] = Run::kThrows;
-  EXPECT_EQ(RunWith({"-c", "raise", "SystemError"}), 1);
+  EXPECT_EQ(RunWith({"-c", "raise SystemError"}), 1);
   EXPECT_EQ(java_.LastArgs, (StringList{"-c", "raise SystemError"}));
+}
+
+// JPython took the words after -c as one command; Jython, as python does,
+// takes the first as the command and the rest as sys.argv[1:].
+TEST_F(JPythonFlowTest, TheWordsAfterTheCommandAreItsArgumentsForJython) {
+  java_.Runs["org.python.util.jpython"] = Run::kClassNotFound;
+  java_.Runs["org.python.core.jpython"] = Run::kClassNotFound;
+  EXPECT_EQ(RunWith({"-c", "import sys; print sys.argv", "x", "y z"}), 0);
+  EXPECT_EQ(java_.LastArgs, (StringList{"-c", "import sys; print sys.argv", "x", "y z"}));
+  java_.Runs.clear();
+  EXPECT_EQ(RunWith({"-c", "print", "1"}), 0);
+  EXPECT_EQ(java_.RanClasses.back(), "org.python.util.jpython");
+  EXPECT_EQ(java_.LastArgs, (StringList{"-c", " print 1"}));
 }
 
 TEST_F(JPythonFlowTest, UsageAndAMissingScriptEndBeforeTheRuntimeIsChosen) {
