@@ -90,5 +90,31 @@ TEST_F(LauncherModernTest, TheClassPathHoldsNoArchiveOfTheRuntimesLib) {
   EXPECT_EQ(class_path[0], ws_.Path());
 }
 
+// jps and jcmd name a program by what java tells the VM it runs: the main
+// class or the archive, and the arguments.
+TEST_F(LauncherModernTest, TheVMIsToldTheCommandAsJavaTellsIt) {
+  ws_.Write("Command.java",
+            "public class Command { public static void main(String[] a) {\n"
+            "  System.out.println(System.getProperty(\"sun.java.command\") + \"|\"\n"
+            "      + System.getProperty(\"sun.java.launcher\"));\n} }\n");
+  ws_.Compile({"Command.java"});
+  ws_.Jar("command.jar", ".", {"Command.class"}, "Command");
+  const struct {
+    std::vector<std::string> tovik;
+    std::vector<std::string> java;
+  } cases[] = {
+      {{"Command.class", "a", "b c"}, {"-cp", ".", "Command", "a", "b c"}},
+      {{"Command"}, {"-cp", ".", "Command"}},
+      {{"command.jar", "x"}, {"-jar", "command.jar", "x"}},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult java =
+        RunProcess("/usr/bin/java", c.java, "", {.dir = ws_.Path(), .env = {{"CLASSPATH", ""}}});
+    const ProcessResult tovik = Tovik(c.tovik);
+    EXPECT_EQ(tovik.exit_code, 0) << tovik.err;
+    EXPECT_EQ(tovik.out, java.out) << java.err;
+  }
+}
+
 }  // namespace
 }  // namespace tovik::test_support

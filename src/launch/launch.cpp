@@ -5,6 +5,7 @@
 #include "common/exit.h"
 #include "common/messages.h"
 #include "common/option_word.h"
+#include "jni/JUtils.h"
 #include "jni/JavaEnv.h"
 #include "launch/LaunchTexts.h"
 #include "launch/report.h"
@@ -181,6 +182,17 @@ std::string AddClassFileRoots(TJavaHost& java, const ResolvedTarget& target) {
   return root;
 }
 
+// What java tells a runtime of today it runs, so that jps, jcmd and the
+// like name the program: the main class, or the archive, then the
+// program's arguments.
+void NameTheCommand(TJavaHost& java, const ResolvedTarget& target, const StringList& program_args) {
+  StringList command = {target.found_in_archive ? target.file_name
+                                                : SlashesToDots(target.main_class)};
+  command.insert(command.end(), program_args.begin(), program_args.end());
+  java.VMOptions().AddProperty("sun.java.command=" + Join(command, " "));
+  java.VMOptions().AddProperty("sun.java.launcher=SUN_STANDARD");
+}
+
 // The launch of a class file, an archive or a class by name; a source file
 // whose class loader class is missing comes here for the class of its name
 // on the runtime it has chosen.
@@ -204,6 +216,7 @@ int LaunchClass(const std::string& target, TTargetKind kind, const LaunchArgumen
     return RunAppletOrFail(java, show_applet, resolved->main_class, report);
   }
   resolved->class_file.reset();
+  if (java.IsModern()) NameTheCommand(java, *resolved, arguments.ProgramArgs);
   java.SetExitHook(ExitProgram);
   if (report) ReportLaunch(java, resolved->main_class);
   return RunMainOrApplet(java, show_applet, *resolved, arguments.ProgramArgs, report);
