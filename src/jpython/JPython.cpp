@@ -1,8 +1,6 @@
 #include "jpython/JPython.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "common/exit.h"
 #include "jni/JavaEnv.h"
@@ -38,7 +36,7 @@ constexpr std::size_t kLauncherTextLimit = 64 * 1024;
 // The archive in dir, or empty.
 std::string ArchiveIn(const std::string& dir) {
   for (const char* archive : kArchives) {
-    const std::string path = IncludeTrailingDelimiter(dir) + archive;
+    const std::string path = JoinPath(dir, {archive});
     if (FileExists(path)) return path;
   }
   return {};
@@ -46,9 +44,8 @@ std::string ArchiveIn(const std::string& dir) {
 
 // The path with its links followed; the path itself when that fails.
 std::string Resolved(const std::string& path) {
-  std::error_code error;
-  const auto resolved = std::filesystem::canonical(path, error);
-  return error ? path : resolved.string();
+  const std::string resolved = CanonicalPath(path);
+  return resolved.empty() ? path : resolved;
 }
 
 bool EndsPath(char c) {
@@ -188,7 +185,7 @@ std::string JPythonArchive(const std::string& home) {
   if (const auto launched = JPythonProgramArchive(JoinPath(home, {"bin", kLauncherName}))) {
     return launched->Archive;
   }
-  return IncludeTrailingDelimiter(home) + kArchives[0];
+  return JoinPath(home, {kArchives[0]});
 }
 
 TJPythonSearch DefaultJPythonSearch() {

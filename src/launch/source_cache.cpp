@@ -1,9 +1,6 @@
 #include "launch/source_cache.h"
 
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <random>
 
 #include "platform/content_hash.h"
 #include "platform/environment.h"
@@ -16,60 +13,18 @@ namespace tovik {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr char kHeader[] = "tovik source cache 1";
 constexpr char kRecordFile[] = "entry";
 constexpr char kPruneMarker[] = "pruned";
-// The names the class loader class gives what it writes into an entry.
+// The names the class loader class gives what it writes into an entry; the
+// temporary files of WriteFileAtomically end the same way.
 constexpr char kClassDirPrefix[] = "classes-";
 constexpr char kTemporarySuffix[] = ".tmp";
 
-// Paths inside the program are UTF-8, which the file system library takes as
-// such only from a char8_t string.
-fs::path NativePath(const std::string& path) {
-  return fs::path(std::u8string(path.begin(), path.end()));
-}
-
-std::string Utf8Name(const fs::path& path) {
-  const std::u8string name = path.filename().u8string();
-  return std::string(name.begin(), name.end());
-}
-
 StringList ChildNames(const std::string& dir) {
   StringList names;
-  std::error_code error;
-  fs::directory_iterator child(NativePath(dir), error);
-  for (; !error && child != fs::directory_iterator(); child.increment(error)) {
-    names.push_back(Utf8Name(child->path()));
-  }
+  for (const FoundEntry& child : FindEntries(JoinPath(dir, {"*"}))) names.push_back(child.name);
   return names;
-}
-
-void RemoveTree(const std::string& path) {
-  std::error_code ignored;
-  fs::remove_all(NativePath(path), ignored);
-}
-
-std::optional<std::int64_t> FileSize(const std::string& path) {
-  std::error_code error;
-  const auto size = fs::file_size(NativePath(path), error);
-  if (error) return std::nullopt;
-  return static_cast<std::int64_t>(size);
-}
-
-// Replaces the file by a rename, so that a reader sees the old text or the
-// new one, never a part. A record that cannot be replaced keeps what it
-// said, which costs the next launch the same work again.
-void ReplaceFile(const std::string& path, const std::string& text) {
-  const std::string temporary =
-      path + "." + std::to_string(std::random_device()()) + kTemporarySuffix;
-  std::ofstream out(NativePath(temporary), std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  std::error_code error;
-  if (out) fs::rename(NativePath(temporary), NativePath(path), error);
-  if (!out || error) RemoveTree(temporary);
 }
 
 // One line of the record: its fields separated by tabs.
@@ -254,17 +209,17 @@ std::optional<TCacheHit> TSourceCache::Find(const std::string& entry_dir,
   }
   const auto used = FileAge(record_file);
   if (touched) {
-    ReplaceFile(record_file, FormatCacheEntry(*entry));
+    // A record that cannot be replaced keeps what it said, which costs the
+    // next launch the same work again.
+    WriteFileAtomically(record_file, FormatCacheEntry(*entry));
   } else if (!used || now - *used >= kDay) {
-    std::error_code ignored;  // an entry not marked used is only pruned earlier
-    fs::last_write_time(NativePath(record_file), fs::file_time_type::clock::now(), ignored);
+    TouchFile(record_file);  // an entry not marked used is only pruned earlier
   }
   return TCacheHit{class_dir, entry->MainClass};
 }
 
 void TSourceCache::Forget(const std::string& entry_dir) const {
-  std::error_code ignored;
-  fs::remove(NativePath(JoinPath(entry_dir, {kRecordFile})), ignored);
+  RemoveFile(JoinPath(entry_dir, {kRecordFile}));
 }
 
 void TSourceCache::PruneIfDue(std::int64_t now) const {
@@ -272,7 +227,7 @@ void TSourceCache::PruneIfDue(std::int64_t now) const {
   const std::string marker = JoinPath(dir_, {kPruneMarker});
   if (const auto last = FileAge(marker); last && now - *last < kDay) return;
   // Marked first, so that the launches of the next day do not prune as well.
-  if (!std::ofstream(NativePath(marker), std::ios::binary | std::ios::trunc)) return;
+  if (!WriteFileAtomically(marker, "")) return;
   for (const std::string& name : ChildNames(dir_)) {
     const std::string path = JoinPath(dir_, {name});
     if (DirectoryExists(path)) PruneEntry(path, now);
@@ -300,11 +255,6 @@ void TSourceCache::PruneEntry(const std::string& entry_dir, std::int64_t now) co
   }
 }
 
-bool TSourceCache::Clear() const {
-  if (dir_.empty()) return true;
-  std::error_code error;
-  fs::remove_all(NativePath(dir_), error);
-  return !error;
-}
+bool TSourceCache::Clear() const { return dir_.empty() || RemoveTree(dir_); }
 
 }  // namespace tovik

@@ -1,9 +1,11 @@
-// Files, directories and the process's current directory.
+// Files, directories and the process's current directory. A file's whole
+// content is read with ReadFileText (platform/stream.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text.h"
@@ -54,9 +56,39 @@ std::optional<FileIdentity> GetFileIdentity(const std::string& path);
 // nanoseconds since the Unix epoch; empty when the file does not exist.
 std::optional<std::int64_t> FileAge(const std::string& path);
 
+// Size in bytes of a regular file (links followed); empty when there is none.
+std::optional<std::int64_t> FileSize(const std::string& path);
+
+// Sets the file's modification time to the present; false when it cannot.
+bool TouchFile(const std::string& path);
+
+// The full path with every link followed (on Windows also junctions) and
+// "." and ".." resolved; empty when the path does not exist.
+std::string CanonicalPath(const std::string& path);
+
 bool CopyFileTo(const std::string& from, const std::string& to, bool fail_if_exists);
 // Deletes the file (not a directory); false when it could not.
 bool RemoveFile(const std::string& path);
+
+// Gives the file the text as its whole content, so that a reader sees the old
+// content or the new one, never a part: the text goes into a new file beside
+// it (its name, a random number and ".tmp"), which is then renamed over it.
+// A link stays a link on POSIX, the file it leads to is replaced, with the
+// permissions that file had. False when it could not; the file then keeps its
+// old content and no temporary file is left. The directory must exist.
+bool WriteFileAtomically(const std::string& path, std::string_view text);
+
+// Makes the directory and those of its parents that are missing. True when it
+// is a directory afterwards, also when it was one before.
+bool ForceDirectories(const std::string& path);
+
+// Deletes the directory when it is empty; false when it could not.
+bool RemoveEmptyDirectory(const std::string& path);
+
+// Deletes the file or the directory with everything in it. A link is deleted
+// as a link, never followed: nothing outside the tree is touched. True when
+// nothing of it is left, also when it was not there.
+bool RemoveTree(const std::string& path);
 
 std::string GetCurrentDir();
 bool SetCurrentDir(const std::string& path);

@@ -1,9 +1,11 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -25,6 +27,17 @@ std::optional<struct stat> StatPath(const std::string& path) {
 bool IsLink(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Writes all of the text; false when some of it could not be written.
+bool WriteAll(int file, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(file, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
 }
 
 }  // namespace
@@ -105,6 +118,24 @@ std::optional<FileIdentity> GetFileIdentity(const std::string& path) {
                       static_cast<std::uint64_t>(info->st_ino)};
 }
 
+std::optional<std::int64_t> FileSize(const std::string& path) {
+  auto info = StatPath(path);
+  if (!info || !S_ISREG(info->st_mode)) return std::nullopt;
+  return static_cast<std::int64_t>(info->st_size);
+}
+
+bool TouchFile(const std::string& path) {
+  return !path.empty() && ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0;
+}
+
+std::string CanonicalPath(const std::string& path) {
+  char* resolved = path.empty() ? nullptr : ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
 bool CopyFileTo(const std::string& from, const std::string& to, bool fail_if_exists) {
   std::error_code error;
   const auto options = fail_if_exists ? std::filesystem::copy_options::none
@@ -113,6 +144,39 @@ bool CopyFileTo(const std::string& from, const std::string& to, bool fail_if_exi
 }
 
 bool RemoveFile(const std::string& path) { return FileExists(path) && ::unlink(path.c_str()) == 0; }
+
+bool WriteFileAtomically(const std::string& path, std::string_view text) {
+  const std::string linked = IsLink(path) ? CanonicalPath(path) : std::string();
+  const std::string& target = linked.empty() ? path : linked;
+  const std::string temporary = native::TemporaryNameBeside(target);
+  const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (file < 0) return false;
+  bool written = WriteAll(file, text);
+  if (const auto replaced = StatPath(target)) {
+    written = written && ::fchmod(file, replaced->st_mode & 07777) == 0;
+  }
+  written = ::close(file) == 0 && written;
+  if (written && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
+  ::unlink(temporary.c_str());
+  return false;
+}
+
+bool ForceDirectories(const std::string& path) {
+  std::error_code ignored;  // what is there afterwards tells
+  std::filesystem::create_directories(path, ignored);
+  return DirectoryExists(path);
+}
+
+bool RemoveEmptyDirectory(const std::string& path) {
+  return !path.empty() && ::rmdir(path.c_str()) == 0;
+}
+
+// remove_all deletes a link, never what it leads to.
+bool RemoveTree(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  return !error;
+}
 
 std::string GetCurrentDir() {
   std::error_code error;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/environment.h"
@@ -151,6 +152,181 @@ TEST_F(FileSystemTest, CopyFileToHonoursFailIfExists) {
   EXPECT_FALSE(CopyFileTo(from, to, true));
   EXPECT_TRUE(CopyFileTo(from, to, false));
   EXPECT_FALSE(CopyFileTo(Dir() + "none", to, false));
+}
+
+// Names outside the ANSI code pages, which reach the file system on Windows
+// only through the wide calls.
+constexpr char kWideName[] = "\xC3\xA9 \xD0\x96";  // "é Ж"
+
+// The UTF-8 text of a path, and the path of a UTF-8 text.
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+fs::path Native(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Content(const std::string& path) {
+  std::ostringstream text;
+  text << std::ifstream(Native(path), std::ios::binary).rdbuf();
+  return text.str();
+}
+
+StringList Names(const fs::path& dir) {
+  StringList names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(Utf8(entry.path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(FileSystemTest, WriteFileAtomicallyReplacesTheContentAndLeavesNoTemporary) {
+  const std::string path = JoinPath(Utf8(dir_), {std::string(kWideName) + ".txt"});
+  const struct {
+    const char* name;
+    const char* text;
+  } writes[] = {{"a new file", "first\n"},
+                {"a longer text", "second, longer\r\n"},
+                {"a shorter one", "3"},
+                {"nothing", ""}};
+  for (const auto& write : writes) {
+    SCOPED_TRACE(write.name);
+    EXPECT_TRUE(WriteFileAtomically(path, write.text));
+    EXPECT_EQ(Content(path), write.text);
+    EXPECT_EQ(Names(dir_), StringList{ExtractFileName(path)});
+  }
+}
+
+TEST_F(FileSystemTest, WriteFileAtomicallyFailsWithoutTouchingWhatIsThere) {
+  fs::create_directories(dir_ / "taken");
+  const std::string in_missing_dir = JoinPath(Utf8(dir_), {"missing", "f.txt"});
+  EXPECT_FALSE(WriteFileAtomically(in_missing_dir, "text"));
+  EXPECT_FALSE(WriteFileAtomically(Utf8(dir_ / "taken"), "text"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "taken"));
+  EXPECT_EQ(Names(dir_), StringList{"taken"});
+}
+
+TEST_F(FileSystemTest, WriteFileAtomicallyKeepsALinkAndThePermissions) {
+  if constexpr (!kPosix) {
+    GTEST_SKIP() << "links need privileges on Windows";
+  }
+  const std::string target = Make("real.txt");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(target, dir_ / "link.txt");
+  EXPECT_TRUE(WriteFileAtomically(Utf8(dir_ / "link.txt"), "through the link"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
+  EXPECT_EQ(Content(target), "through the link");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Names(dir_), (StringList{"link.txt", "real.txt"}));
+}
+
+TEST_F(FileSystemTest, ForceDirectoriesMakesTheMissingParents) {
+  const std::string deep = JoinPath(Utf8(dir_), {kWideName, "b", "c"});
+  EXPECT_TRUE(ForceDirectories(deep));
+  EXPECT_TRUE(fs::is_directory(Native(deep)));
+  EXPECT_TRUE(ForceDirectories(deep));
+  EXPECT_TRUE(ForceDirectories(IncludeTrailingDelimiter(deep)));
+  const std::string file = Make("file");
+  EXPECT_FALSE(ForceDirectories(file));
+  EXPECT_FALSE(ForceDirectories(JoinPath(file, {"below"})));
+  EXPECT_FALSE(ForceDirectories(""));
+}
+
+TEST_F(FileSystemTest, RemoveEmptyDirectoryRemovesOnlyAnEmptyDirectory) {
+  const std::string empty = JoinPath(Utf8(dir_), {kWideName});
+  fs::create_directories(Native(empty));
+  const std::string file = Make("full/f.txt");
+  EXPECT_TRUE(RemoveEmptyDirectory(empty));
+  EXPECT_FALSE(fs::exists(Native(empty)));
+  EXPECT_FALSE(RemoveEmptyDirectory(empty));
+  EXPECT_FALSE(RemoveEmptyDirectory(Utf8(dir_ / "full")));
+  EXPECT_FALSE(RemoveEmptyDirectory(file));
+  EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(FileSystemTest, RemoveTreeRemovesNestedContent) {
+  const std::string tree = JoinPath(Utf8(dir_), {kWideName});
+  fs::create_directories(Native(JoinPath(tree, {"a", "b", "empty"})));
+  std::ofstream(Native(JoinPath(tree, {"a", "b", kWideName}))) << "deep";
+  std::ofstream(Native(JoinPath(tree, {"top.txt"}))) << "top";
+  EXPECT_TRUE(RemoveTree(tree));
+  EXPECT_FALSE(fs::exists(Native(tree)));
+  EXPECT_TRUE(RemoveTree(tree)) << "a tree that is not there is removed";
+  const std::string file = Make("single.txt");
+  EXPECT_TRUE(RemoveTree(file));
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(FileSystemTest, RemoveTreeDoesNotFollowALinkOutOfTheTree) {
+  if constexpr (!kPosix) {
+    GTEST_SKIP() << "links need privileges on Windows";
+  }
+  const std::string outside_file = Make("outside/kept.txt");
+  fs::create_directories(dir_ / "tree");
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "tree" / "to_dir");
+  fs::create_symlink(outside_file, dir_ / "tree" / "to_file");
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "top_link");
+  EXPECT_TRUE(RemoveTree(Utf8(dir_ / "tree")));
+  EXPECT_TRUE(RemoveTree(Utf8(dir_ / "top_link")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "tree")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "top_link")));
+  EXPECT_EQ(Content(outside_file), "outside/kept.txt");
+}
+
+TEST_F(FileSystemTest, RemoveTreeSaysWhenSomethingStays) {
+  const std::string kept = Make("locked/kept.txt");
+  // What keeps a file: on Windows a handle open without delete sharing, on
+  // POSIX a directory that may not be written to (except by root).
+  std::ifstream open_file;
+  if constexpr (kPosix) {
+    fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    if (std::ofstream(dir_ / "locked" / "probe")) {
+      fs::permissions(dir_ / "locked", fs::perms::owner_all);
+      GTEST_SKIP() << "this user may change any directory";
+    }
+  } else {
+    open_file.open(kept);
+  }
+  EXPECT_FALSE(RemoveTree(Utf8(dir_ / "locked")));
+  EXPECT_TRUE(fs::exists(kept));
+  fs::permissions(dir_ / "locked", fs::perms::owner_all);
+}
+
+TEST_F(FileSystemTest, FileSizeIsThatOfARegularFile) {
+  const std::string path = JoinPath(Utf8(dir_), {kWideName});
+  std::ofstream(Native(path), std::ios::binary) << std::string(70000, 'x');
+  EXPECT_EQ(FileSize(path), 70000);
+  EXPECT_EQ(FileSize(Utf8(dir_)), std::nullopt);
+  EXPECT_EQ(FileSize(Dir() + "none"), std::nullopt);
+}
+
+TEST_F(FileSystemTest, TouchFileMakesTheFileNew) {
+  const std::string path = JoinPath(Utf8(dir_), {kWideName});
+  std::ofstream(Native(path)) << "old";
+  fs::last_write_time(Native(path), fs::file_time_type::clock::now() - std::chrono::hours(48));
+  const auto before = FileAge(path);
+  EXPECT_TRUE(TouchFile(path));
+  const auto after = FileAge(path);
+  ASSERT_TRUE(before && after);
+  EXPECT_GT(*after - *before, 47LL * 3600 * 1'000'000'000);
+  EXPECT_EQ(Content(path), "old");
+  EXPECT_FALSE(TouchFile(Dir() + "none"));
+}
+
+TEST_F(FileSystemTest, CanonicalPathResolvesDotsAndLinks) {
+  const std::string file = JoinPath(Utf8(dir_), {kWideName});
+  fs::create_directories(dir_ / "sub");
+  std::ofstream(Native(file)) << "x";
+  const char d = PathDelimiter();
+  EXPECT_EQ(CanonicalPath(Dir() + "sub" + d + ".." + d + "." + d + kWideName), file);
+  EXPECT_EQ(CanonicalPath(Dir() + "sub" + d), Utf8(dir_ / "sub"));
+  EXPECT_EQ(CanonicalPath(Dir() + "none"), "");
+  EXPECT_EQ(CanonicalPath(""), "");
+  if constexpr (kPosix) {
+    fs::create_directory_symlink(dir_ / "sub", dir_ / "link");
+    EXPECT_EQ(CanonicalPath(Dir() + "link"), Utf8(dir_ / "sub"));
+  }
 }
 
 TEST_F(FileSystemTest, FindProgramOnPathTakesTheFirstRunnableFileAlongThePath) {

@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
@@ -17,6 +19,55 @@ namespace {
 
 DWORD Attributes(const std::string& path) {
   return path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(Widen(path).c_str());
+}
+
+// What the path names, links followed, opened with the access asked; a
+// directory too (backup semantics).
+HANDLE OpenExisting(const std::string& path, DWORD access) {
+  if (path.empty()) return INVALID_HANDLE_VALUE;
+  return ::CreateFileW(Widen(path).c_str(), access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// No access right is needed to read what GetFileInformationByHandle tells.
+std::optional<BY_HANDLE_FILE_INFORMATION> FileInformation(const std::string& path) {
+  const HANDLE file = OpenExisting(path, 0);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool read = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  if (!read) return std::nullopt;
+  return info;
+}
+
+std::string FinalPath(HANDLE file) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  DWORD length =
+      ::GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+  if (length >= buffer.size()) {  // the size it needs, with the terminating null
+    buffer.resize(length);
+    length = ::GetFinalPathNameByHandleW(file, buffer.data(), length, 0);
+  }
+  if (length == 0 || length >= buffer.size()) return {};
+  buffer.resize(length);
+  // The name comes in its long form: "\\?\C:\..." or "\\?\UNC\server\...".
+  constexpr std::wstring_view kShare = L"\\\\?\\UNC\\", kLong = L"\\\\?\\";
+  if (buffer.starts_with(kShare)) return Narrow(L"\\\\" + buffer.substr(kShare.size()));
+  if (buffer.starts_with(kLong)) return Narrow(buffer.substr(kLong.size()));
+  return Narrow(buffer);
+}
+
+// Writes all of the text; false when some of it could not be written.
+bool WriteAll(HANDLE file, std::string_view text) {
+  constexpr std::size_t kPiece = 1 << 30;
+  while (!text.empty()) {
+    DWORD written = 0;
+    const auto piece = static_cast<DWORD>(std::min(text.size(), kPiece));
+    if (!::WriteFile(file, text.data(), piece, &written, nullptr) || written == 0) return false;
+    text.remove_prefix(written);
+  }
+  return true;
 }
 
 }  // namespace
@@ -89,19 +140,35 @@ std::optional<std::int64_t> FileAge(const std::string& path) {
 }
 
 std::optional<FileIdentity> GetFileIdentity(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  // Backup semantics let a directory be opened; no access right is needed
-  // to read its identity.
-  const HANDLE file =
-      ::CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool read = ::GetFileInformationByHandle(file, &info) != 0;
+  const auto info = FileInformation(path);
+  if (!info) return std::nullopt;
+  return FileIdentity{
+      info->dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
+}
+
+std::optional<std::int64_t> FileSize(const std::string& path) {
+  const auto info = FileInformation(path);
+  if (!info || (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
+  return (static_cast<std::int64_t>(info->nFileSizeHigh) << 32) | info->nFileSizeLow;
+}
+
+bool TouchFile(const std::string& path) {
+  const HANDLE file = OpenExisting(path, FILE_WRITE_ATTRIBUTES);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  const bool set = ::SetFileTime(file, nullptr, nullptr, &now) != 0;
   ::CloseHandle(file);
-  if (!read) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return set;
+}
+
+std::string CanonicalPath(const std::string& path) {
+  const HANDLE file = OpenExisting(path, 0);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string resolved = FinalPath(file);
+  ::CloseHandle(file);
+  return resolved;
 }
 
 bool CopyFileTo(const std::string& from, const std::string& to, bool fail_if_exists) {
@@ -110,6 +177,52 @@ bool CopyFileTo(const std::string& from, const std::string& to, bool fail_if_exi
 
 bool RemoveFile(const std::string& path) {
   return FileExists(path) && ::DeleteFileW(Widen(path).c_str()) != 0;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view text) {
+  const std::wstring temporary = Widen(native::TemporaryNameBeside(path));
+  const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool written = WriteAll(file, text);
+  written = ::CloseHandle(file) != 0 && written;
+  if (written &&
+      ::MoveFileExW(temporary.c_str(), Widen(path).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
+    return true;
+  }
+  ::DeleteFileW(temporary.c_str());
+  return false;
+}
+
+bool ForceDirectories(const std::string& path) {
+  if (path.empty() || DirectoryExists(path)) return !path.empty();
+  const std::string parent = ExtractFileDir(path);
+  if (!parent.empty() && parent != path) ForceDirectories(parent);
+  ::CreateDirectoryW(Widen(path).c_str(), nullptr);
+  return DirectoryExists(path);
+}
+
+bool RemoveEmptyDirectory(const std::string& path) {
+  return !path.empty() && ::RemoveDirectoryW(Widen(path).c_str()) != 0;
+}
+
+bool RemoveTree(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = path.empty() ? ERROR_FILE_NOT_FOUND : ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  const std::wstring wide = Widen(path);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ::DeleteFileW(wide.c_str()) != 0;
+  bool removed = true;
+  // A junction or a link to a directory is deleted as it is, and with it
+  // only the link.
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    for (const auto& entry : FindEntries(JoinPath(path, {"*"}))) {
+      removed = RemoveTree(JoinPath(path, {entry.name})) && removed;
+    }
+  }
+  return ::RemoveDirectoryW(wide.c_str()) != 0 && removed;
 }
 
 std::string GetCurrentDir() {

@@ -24,7 +24,7 @@ std::string SearchPathFor(const std::string& file_name) {
     dirs.emplace_back(dir);
   }
   for (const auto& dir : dirs) {
-    const std::string candidate = IncludeTrailingDelimiter(dir) + file_name;
+    const std::string candidate = JoinPath(dir, {file_name});
     if (FileExists(candidate)) return ExpandFileName(candidate);
   }
   return {};

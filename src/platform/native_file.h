@@ -1,9 +1,11 @@
-// The few C-library file calls whose form differs between the platforms.
-// Used only inside the platform layer.
+// The few C-library file calls whose form differs between the platforms, and
+// what the two file-system implementations share. Used only inside the
+// platform layer.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 
 namespace tovik::native {
@@ -12,5 +14,11 @@ namespace tovik::native {
 std::FILE* OpenForReading(const std::string& path);
 // fseek with 64-bit offsets; returns the new position, or -1.
 std::int64_t SeekFile(std::FILE* file, std::int64_t offset, int whence);
+
+// The name of a new file beside path that is to be renamed over it: path, a
+// random number and ".tmp".
+inline std::string TemporaryNameBeside(const std::string& path) {
+  return path + "." + std::to_string(std::random_device()()) + ".tmp";
+}
 
 }  // namespace tovik::native

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "platform/environment.h"
@@ -20,11 +18,9 @@ namespace {
 // bin/java's home, or for a Java 8 JRE inside a JDK (jdk/jre/bin/java) the
 // JDK's.
 std::string LauncherHome(const std::string& launcher) {
-  if (launcher.empty()) return {};
-  std::error_code error;
-  const auto target = std::filesystem::canonical(launcher, error);
-  if (error) return {};
-  const std::string home = ExtractFileDir(ExtractFileDir(target.string()));
+  const std::string target = CanonicalPath(launcher);
+  if (target.empty()) return {};
+  const std::string home = ExtractFileDir(ExtractFileDir(target));
   return ExtractFileName(home) == "jre" ? ExtractFileDir(home) : home;
 }
 

@@ -1,7 +1,6 @@
 #include "runtime/RuntimeSearch.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <initializer_list>
 #include <set>
 #include <string_view>
@@ -150,7 +149,7 @@ int ModernFeatureRelease(const std::string& home) {
 // to it.
 std::optional<TRuntimeLocation> SelectModern(const std::vector<TModernCandidate>& candidates,
                                              TSearchPreferences preferences) {
-  std::set<std::filesystem::path> seen;
+  std::set<std::string> seen;
   for (const auto& candidate : candidates) {
     if (candidate.home.empty()) continue;
     const std::string library = ModernVMLibrary(candidate, preferences);
@@ -160,8 +159,7 @@ std::optional<TRuntimeLocation> SelectModern(const std::vector<TModernCandidate>
       }
       continue;
     }
-    std::error_code error;
-    if (!seen.insert(std::filesystem::weakly_canonical(library, error)).second) continue;
+    if (!seen.insert(CanonicalPath(library)).second) continue;
     if (preferences.jdk_required && !HoldsCompiler(candidate.home)) continue;
     const std::string home = ExcludeTrailingDelimiter(candidate.home);
     TRuntimeLocation found{.IsHotspot = true,

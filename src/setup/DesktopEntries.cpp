@@ -61,7 +61,7 @@ StringList AllEntryIds() {
 }
 
 bool WriteEntry(const TDesktopPlaces& places, const std::string& id, const TDesktopEntry& entry) {
-  return WriteTextFile(places.Applications + "/" + id, DesktopEntryText(entry));
+  return WriteTextFile(JoinPath(places.Applications, {id}), DesktopEntryText(entry));
 }
 
 TDesktopEntry LaunchEntry(const std::string& directory, const TLaunchVerb& verb,
@@ -69,15 +69,15 @@ TDesktopEntry LaunchEntry(const std::string& directory, const TLaunchVerb& verb,
   StringList arguments;
   if (*verb.LauncherOption != '\0') arguments.push_back(verb.LauncherOption);
   arguments.push_back("%f");
-  return {verb.DisplayName,
-          DesktopExecValue(IncludeTrailingDelimiter(directory) + "tovikw", arguments), class_types};
+  return {verb.DisplayName, DesktopExecValue(JoinPath(directory, {"tovikw"}), arguments),
+          class_types};
 }
 
 // Runs tovikc in a terminal, so that its output stays in view until the
 // user presses Enter ("-p").
 TDesktopEntry FolderEntry(const std::string& directory) {
   return {kCompileFolderName,
-          DesktopExecValue(IncludeTrailingDelimiter(directory) + "tovikc", {"-p", "-v", "%f"}),
+          DesktopExecValue(JoinPath(directory, {"tovikc"}), {"-p", "-v", "%f"}),
           {"inode/directory"},
           true};
 }
@@ -86,7 +86,7 @@ TDesktopEntry FolderEntry(const std::string& directory) {
 // edit that leaves no line removes the file.
 bool EditMimeApps(const TDesktopPlaces& places,
                   const std::function<std::string(std::string, const std::string&)>& edit) {
-  const std::string before = ReadTextFile(places.MimeAppsList);
+  const std::string before = ReadTextIfAny(places.MimeAppsList);
   std::string after = before;
   for (const auto& mime_type : ClassFileMimeTypes(places.MimeDatabases)) {
     after = edit(after, mime_type);
@@ -131,7 +131,7 @@ std::string DesktopEntryText(const TDesktopEntry& entry) {
 StringList ClassFileMimeTypes(const StringList& mime_databases) {
   StringList types = {kJavaClassMimeType};
   for (const auto& database : mime_databases) {
-    std::istringstream globs(ReadTextFile(database + "/globs2"));
+    std::istringstream globs(ReadTextIfAny(JoinPath(database, {"globs2"})));
     for (std::string line; std::getline(globs, line);) {
       const StringList fields = Split(line, ':');  // weight:type:glob[:flags]
       if (fields.size() < 3 || fields[2] != "*.class") continue;
@@ -163,7 +163,7 @@ bool RemoveDesktopEntries(const TDesktopPlaces& places) {
   const StringList ids = AllEntryIds();
   bool removed = true;
   for (const auto& id : ids) {
-    removed = RemoveInstalledFile(places.Applications + "/" + id) && removed;
+    removed = RemoveInstalledFile(JoinPath(places.Applications, {id})) && removed;
   }
   const bool defaults_removed =
       EditMimeApps(places, [&](std::string text, const std::string& mime_type) {

@@ -1,36 +1,34 @@
 #include "setup/InstallFiles.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "platform/dialog.h"
+#include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/stream.h"
 #include "setup/SetupTexts.h"
 
 namespace tovik {
 
-std::string ReadTextFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+std::string ReadTextIfAny(const std::string& path) {
+  try {
+    return ReadFileText(path);
+  } catch (const Exception&) {
+    return {};
+  }
 }
 
+// A directory that cannot be made fails the write.
 bool WriteTextFile(const std::string& path, const std::string& text) {
-  std::error_code ignored;  // a directory that cannot be made fails the write
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (file) return true;
+  ForceDirectories(ExtractFileDir(path));
+  if (WriteFileAtomically(path, text)) return true;
   ShowMessageBox(kSetupErrorCaption, WriteFailure(path));
   return false;
 }
 
+// A directory of the file's name stays, and is shown.
 bool RemoveInstalledFile(const std::string& path) {
-  std::error_code error;
-  std::filesystem::remove(path, error);
-  if (!error) return true;
+  const bool absent = !FileExists(path) && !DirectoryExists(path);
+  if (absent || RemoveFile(path)) return true;
   ShowMessageBox(kSetupErrorCaption, RemoveFailure(path));
   return false;
 }

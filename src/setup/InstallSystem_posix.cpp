@@ -1,4 +1,3 @@
-#include <filesystem>
 #include <fstream>
 
 #include "platform/dialog.h"
@@ -13,8 +12,6 @@
 namespace tovik {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 bool OnSearchPath(const std::string& directory) {
   for (const auto& entry : Split(GetEnv("PATH"), ':')) {
@@ -50,7 +47,7 @@ bool RegisterCommands(const std::string& directory, const TInstalledRuntimes& ru
   const TDesktopPlaces places = UserDesktopPlaces();
   StringList directories = {places.Applications};
   if (!InstalledVerbs(runtimes).empty()) {
-    directories.push_back(fs::path(places.MimeAppsList).parent_path().string());
+    directories.push_back(ExtractFileDir(places.MimeAppsList));
   }
   MakeDirectories(directories, places.MadeDirectoriesRecord);
   return WriteDesktopEntries(directory, runtimes, places);

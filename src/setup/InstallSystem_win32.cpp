@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "platform/dialog.h"
 #include "platform/file_system.h"
 #include "setup/ExplorerCommands.h"
@@ -10,10 +8,8 @@ namespace tovik {
 
 std::string InstallDirectory() { return WindowsDirectory(); }
 
-void MakeInstallDirectory(const std::string& directory) {
-  std::error_code ignored;  // a directory that cannot be made shows as failed copies
-  std::filesystem::create_directories(directory, ignored);
-}
+// A directory that cannot be made shows as failed copies.
+void MakeInstallDirectory(const std::string& directory) { ForceDirectories(directory); }
 
 std::string ExecutableFileName(const std::string& base_name) { return base_name + ".exe"; }
 

@@ -1,32 +1,30 @@
 #include "setup/MadeDirectories.h"
 
 #include <algorithm>
-#include <filesystem>
 
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "setup/InstallFiles.h"
 
 namespace tovik {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Adds the directory and those of its parents that do not exist.
-void AddMissing(const fs::path& directory, StringList& missing) {
-  fs::path path = directory.lexically_normal();
-  if (!path.has_filename()) path = path.parent_path();  // "a/b/" names "a/b"
-  for (std::error_code error; !path.empty() && !fs::exists(path, error);
-       path = path.parent_path()) {
-    if (std::find(missing.begin(), missing.end(), path.string()) == missing.end()) {
-      missing.push_back(path.string());
-    }
-    if (path == path.parent_path()) break;
+void AddMissing(const std::string& directory, StringList& missing) {
+  // "a/b/" names "a/b"
+  std::string path = ExcludeTrailingDelimiter(ExpandFileName(directory));
+  while (!path.empty() && !FileExists(path) && !DirectoryExists(path)) {
+    if (std::find(missing.begin(), missing.end(), path) == missing.end()) missing.push_back(path);
+    const std::string parent = ExtractFileDir(path);
+    if (parent == path) break;
+    path = parent;
   }
 }
 
 StringList RecordedDirectories(const std::string& record_path) {
   StringList recorded;
-  for (const auto& line : Split(ReadTextFile(record_path), '\n')) {
+  for (const auto& line : Split(ReadTextIfAny(record_path), '\n')) {
     if (!line.empty()) recorded.push_back(line);
   }
   return recorded;
@@ -34,29 +32,27 @@ StringList RecordedDirectories(const std::string& record_path) {
 
 }  // namespace
 
+// A directory that cannot be made fails the writes into it.
 void MakeDirectories(const StringList& directories, const std::string& record_path) {
   StringList made = RecordedDirectories(record_path);
-  const fs::path record_directory = fs::path(record_path).parent_path();
+  const std::string record_directory = ExtractFileDir(record_path);
   AddMissing(record_directory, made);
-  std::error_code ignored;  // a directory that cannot be made fails the writes into it
-  fs::create_directories(record_directory, ignored);
+  ForceDirectories(record_directory);
   for (const auto& directory : directories) {
     AddMissing(directory, made);
-    fs::create_directories(directory, ignored);
+    ForceDirectories(directory);
   }
   WriteTextFile(record_path, Join(made, "\n") + "\n");
 }
 
+// A directory that is not empty, or gone, stays as it is.
 void RemoveMadeDirectories(const std::string& record_path) {
   StringList made = RecordedDirectories(record_path);
-  std::error_code ignored;  // a directory that is not empty, or gone, stays as it is
-  fs::remove(record_path, ignored);
+  RemoveFile(record_path);
   // A directory's path is longer than its parent's: the longest go first.
   std::sort(made.begin(), made.end(),
             [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (const auto& directory : made) {
-    if (fs::is_empty(directory, ignored)) fs::remove(directory, ignored);
-  }
+  for (const auto& directory : made) RemoveEmptyDirectory(directory);
 }
 
 }  // namespace tovik

@@ -26,10 +26,6 @@ bool IsInstalled(TRuntimeKind kind) {
 
 std::string SetupDirectory() { return ExtractFilePath(ProgramPath()); }
 
-std::string InDirectory(const std::string& directory, const std::string& name) {
-  return IncludeTrailingDelimiter(directory) + name;
-}
-
 bool Confirmed(const std::string& question, DialogButtons buttons) {
   const DialogResult answer = ShowMessageBox(kSetupCaption, question, buttons);
   return answer == DialogResult::kOk || answer == DialogResult::kYes;
@@ -66,11 +62,11 @@ TInstalledRuntimes ProbeRuntimes() {
 }
 
 bool CopyToWindowsDirectory(const std::string& name, const std::string& windows_directory) {
-  const std::string target = InDirectory(windows_directory, name);
+  const std::string target = JoinPath(windows_directory, {name});
   if (FileExists(target) && !Confirmed(OverwriteQuestion(target), DialogButtons::kYesNo)) {
     return true;
   }
-  if (CopyFileTo(InDirectory(SetupDirectory(), name), target, false)) return true;
+  if (CopyFileTo(JoinPath(SetupDirectory(), {name}), target, false)) return true;
   ShowMessageBox(kSetupErrorCaption, CopyFailure(target));
   return false;
 }
@@ -82,7 +78,7 @@ int RunSetup() {
   MakeInstallDirectory(directory);
   bool copied = true;
   for (const auto& file : SetupFiles()) {
-    if (file.Optional && !FileExists(InDirectory(SetupDirectory(), file.Name))) continue;
+    if (file.Optional && !FileExists(JoinPath(SetupDirectory(), {file.Name}))) continue;
     copied = CopyToWindowsDirectory(file.Name, directory) && copied;
   }
   // A failed copy has been shown; setup goes on, and its exit code tells.
@@ -99,7 +95,7 @@ int RunUninstall() {
   if (!Confirmed(UninstallQuestionFor(directory), DialogButtons::kOkCancel)) return Aborted();
   bool removed = true;
   for (const auto& file : SetupFiles()) {
-    removed = RemoveInstalledFile(InDirectory(directory, file.Name)) && removed;
+    removed = RemoveInstalledFile(JoinPath(directory, {file.Name})) && removed;
   }
   removed = UnregisterCommands(directory) && removed;
   if (!removed) return kFailureExitCode;

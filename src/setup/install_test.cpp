@@ -12,6 +12,8 @@
 #include "platform/module.h"
 #include "platform/path.h"
 #include "runtime/JavaRuntime.h"
+#include "setup/InstallFiles.h"
+#include "setup/InstallSystem.h"
 #include "support/requirement.h"
 #include "support/scratch_dir.h"
 #include "testing/fake_dialogs.h"
@@ -93,6 +95,33 @@ TEST(InstallTest, CopyAsksBeforeReplacingAndReportsAFailedCopy) {
   EXPECT_TRUE(CopyToWindowsDirectory(program, target.string()));
   EXPECT_EQ(fs::file_size(target / program), fs::file_size(ProgramPath()));
   fs::remove_all(target);
+}
+
+// A Windows directory inside a user's profile (as Terminal Services gives
+// each user) may be named with letters outside the ANSI code page: é is in
+// code page 1252, Ж is not.
+TEST(InstallTest, TheFilesReachAndLeaveADirectoryNamedOutsideTheAnsiCodePage) {
+  test_support::ScratchDir scratch{"tovik_install_wide"};
+  const fs::path windows = scratch.Path() / u8"Users" / u8"\u0416anna Dupr\u00e9" / u8"Windows";
+  const std::u8string utf8 = windows.u8string();
+  const std::string directory(utf8.begin(), utf8.end());
+  const std::string program = ExtractFileName(ProgramPath());
+  // On POSIX the directories setup makes are recorded in the user's data.
+  const std::string saved_data_home = GetEnv("XDG_DATA_HOME");
+  SetEnv("XDG_DATA_HOME", JoinPath(directory, {"data"}));
+
+  FakeDialogs dialogs;
+  MakeInstallDirectory(directory);
+  EXPECT_TRUE(CopyToWindowsDirectory(program, directory));
+  std::error_code missing;
+  EXPECT_EQ(fs::file_size(windows / program, missing), fs::file_size(ProgramPath()));
+  // The removal of a file that is there, whatever the copy did.
+  fs::create_directories(windows);
+  std::ofstream(windows / program) << "installed";
+  EXPECT_TRUE(RemoveInstalledFile(JoinPath(directory, {program})));
+  EXPECT_FALSE(fs::exists(windows / program));
+  EXPECT_EQ(dialogs.Shown, StringList{});
+  SetEnv("XDG_DATA_HOME", saved_data_home);
 }
 
 }  // namespace

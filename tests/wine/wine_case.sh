@@ -52,14 +52,16 @@ start_display() {
     >/dev/null 2>&1
 }
 
-# run_windowed NAME CAPTION DIR PROGRAM ARGS...: runs a windowed program
-# with Wine's trace of MessageBoxW; each box of that caption is kept as a
-# screenshot and answered with Return. Sets $boxes to one "caption: text"
-# line per box (the text as the trace escapes it) and $code.
+# run_windowed NAME CAPTION DIR PROGRAM ARGS...: runs a windowed program (of
+# the build, or at the host path PROGRAM) with Wine's trace of MessageBoxW;
+# each box of that caption is kept as a screenshot and answered with Return.
+# Sets $boxes to one "caption: text" line per box (the text as the trace
+# escapes it) and $code.
 run_windowed() {
   local name=$1 caption=$2 dir=$3 program=$4
   shift 4
-  (cd "$dir" && WINEDEBUG=-all,+relay exec wine "$bin/$program" "$@" </dev/null \
+  [[ $program = /* ]] || program=$bin/$program
+  (cd "$dir" && WINEDEBUG=-all,+relay exec wine "$program" "$@" </dev/null \
     >"$work/stdout" 2>"$work/relay") &
   local pid=$! shown=0 window
   while kill -0 $pid 2>/dev/null; do
