@@ -460,8 +460,9 @@ TEST_F(ReadJarTest, EntriesBeyondAWrappedCountAreCounted) {
     builder.Add("META-INF/MANIFEST.MF", "Main-Class: Last\n");
     for (std::size_t i = 0; i < c.padding; ++i) builder.Add("pad/" + std::to_string(i), "");
     const Bytes bytes = builder.Add("Last.class", "last").Build({}, ZipBuilder::Zip64::kNever);
-    ASSERT_EQ(bytes[EndRecord(bytes) + 10], 1);
-    ASSERT_EQ(bytes[EndRecord(bytes) + 11], 0);
+    // The count on this disk, and the total.
+    const auto counts = bytes.begin() + static_cast<std::ptrdiff_t>(EndRecord(bytes)) + 8;
+    ASSERT_EQ(Bytes(counts, counts + 4), (Bytes{1, 0, 1, 0}));
     TZipFile zip(Write(bytes));
     ASSERT_EQ(zip.Count(), c.padding + 2);
     EXPECT_EQ(ReadManifestMainClass(zip), "Last");
@@ -473,6 +474,7 @@ TEST_F(ReadJarTest, EntriesBeyondAWrappedCountAreCounted) {
 // refused (see BrokenDirectoriesAreRefusedWithTheirMessage).
 TEST_F(ReadJarTest, EveryRecordOfTheDirectoryIsListed) {
   Bytes bytes = ZipBuilder().Add("a.txt", "alpha").Add("b.txt", "beta").Add("c.txt", "c").Build();
+  PutU16(bytes, EndRecord(bytes) + 8, 1);
   PutU16(bytes, EndRecord(bytes) + 10, 1);
   TZipFile zip(Write(bytes));
   ASSERT_EQ(zip.Count(), 3u);
