@@ -7,6 +7,7 @@
 
 #include "big_jar.h"
 #include "classread/classread.h"
+#include "readjar/manifest.h"
 #include "readjar/readjar.h"
 #include "testing/zip_builder.h"
 

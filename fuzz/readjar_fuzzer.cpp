@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "readjar/manifest.h"
 #include "readjar/readjar.h"
 #include "readjar/zclasses.h"
 
@@ -39,6 +40,7 @@ void Expecting(Action action) {
   } catch (const tovik::EZipException&) {
   } catch (const tovik::EZlibError&) {
   } catch (const tovik::EReadError&) {
+  } catch (const tovik::EManifestException&) {
   }
 }
 

@@ -6,15 +6,20 @@
 # sanitizer report.
 #
 # TOVIK_FUZZ_BUILD_DIR  build directory (default: build-fuzz in the repo)
-# TOVIK_FUZZ_RUNS       inputs per target (default: 20000)
+# TOVIK_FUZZ_RUNS       inputs per target (default: 20000; -1: no bound, so
+#                       that TOVIK_FUZZ_SECONDS alone ends the run)
 # TOVIK_FUZZ_SECONDS    time bound per target (default: 120)
+# TOVIK_FUZZ_TARGETS    the targets to run, separated by blanks (default: all)
+#
+# A long run of one target, for 30 minutes:
+#   TOVIK_FUZZ_TARGETS=readjar_fuzzer TOVIK_FUZZ_RUNS=-1 TOVIK_FUZZ_SECONDS=1800 fuzz/run.sh
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${TOVIK_FUZZ_BUILD_DIR:-$repo/build-fuzz}
 runs=${TOVIK_FUZZ_RUNS:-20000}
 seconds=${TOVIK_FUZZ_SECONDS:-120}
-targets=(classread_fuzzer readjar_fuzzer)
+read -r -a targets <<<"${TOVIK_FUZZ_TARGETS:-classread_fuzzer readjar_fuzzer}"
 
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTOVIK_FUZZERS=ON -DBUILD_TESTING=OFF >/dev/null
@@ -111,6 +116,46 @@ for seed, marked, values in (("all", ("size", "compressed", "offset"), (24, 24, 
                              ("offset", ("offset",), (0,)),
                              ("short", ("size", "compressed"), (24,))):
     open(f"{out}/zip64-extra-{seed}.zip", "wb").write(zip64_extra(marked, values, timestamp))
+
+def jar(manifest, method=zipfile.ZIP_DEFLATED, **options):
+    data = io.BytesIO()
+    with zipfile.ZipFile(data, "w", method, **options) as archive:
+        archive.writestr("META-INF/MANIFEST.MF", manifest)
+        archive.writestr("A.class", b"\xca\xfe\xba\xbe" + bytes(40))
+        archive.writestr("B.class", b"\xca\xfe\xba\xbe" + bytes(40))
+    return data.getvalue()
+
+# Manifests that a reader of text misreads: a header named like Main-Class,
+# continuation lines (as the JDK's jar tool wraps at 72 bytes) after each
+# line end, Main-Class in another case, twice, or only in a later section.
+long_name = "com.example.averyveryverylongpackagename.andanotherlongsegment.TheLongMainApp"
+wrapped = ("Main-Class: " + long_name)[:72] + "\r\n " + ("Main-Class: " + long_name)[72:] + "\r\n"
+manifests = {
+    "named-like": "Manifest-Version: 1.0\r\nLauncher-Main-Class: B\r\nMain-Class: A\r\n",
+    "wrapped": "Manifest-Version: 1.0\r\n" + wrapped + "\r\nName: B.class\r\nMain-Class: B\r\n",
+    "lf": "Main-Class: com.acme.\n Long\n\nName: B.class\nMain-Class: B\n",
+    "cr": "Main-Class: com.acme.\r Long\r\rName: B.class\rMain-Class: B\r",
+    "case": "main-class: A   \n",
+    "twice": "Main-Class: B\nMain-Class: A\n",
+    "section-only": "Manifest-Version: 1.0\n\nName: B.class\nMain-Class: B\n",
+    "no-line-end": "Main-Class:A",
+}
+for seed, manifest in manifests.items():
+    open(f"{out}/manifest-{seed}.jar", "wb").write(jar(manifest))
+    open(f"{out}/manifest-{seed}-stored.jar", "wb").write(jar(manifest, zipfile.ZIP_STORED))
+
+# An end record whose count wrapped: it states 1 of the 3 records, as one of
+# 65,537 entries would.
+wrapped_count = bytearray(jar("Main-Class: A\n"))
+struct.pack_into("<HH", wrapped_count, len(wrapped_count) - 22 + 8, 1, 1)
+open(f"{out}/wrapped-count.jar", "wb").write(wrapped_count)
+# A launch script in front of the archive, which the offsets do not count;
+# before zip64 records the archive is refused.
+script = b"#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n"
+open(f"{out}/script.jar", "wb").write(script + jar("Main-Class: A\n"))
+open(f"{out}/script-wrapped-count.jar", "wb").write(script + wrapped_count)
+with open(f"{out}/zip64.zip", "rb") as zip64:
+    open(f"{out}/script-zip64.zip", "wb").write(script + zip64.read())
 PY
 
 status=0
@@ -119,7 +164,11 @@ for target in "${targets[@]}"; do
   artifacts=$build/fuzz-artifacts
   rm -rf "$corpus"
   mkdir -p "$corpus" "$artifacts"
-  echo "== $target: up to $runs inputs or $seconds s"
+  if [ "$runs" -lt 0 ]; then
+    echo "== $target: for $seconds s"
+  else
+    echo "== $target: up to $runs inputs or $seconds s"
+  fi
   if ! "$build/fuzz/$target" -runs="$runs" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$target-" "$corpus" "$seeds/$target" \

@@ -6,6 +6,7 @@
 #include "jni/JUtils.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "readjar/manifest.h"
 #include "readjar/readjar.h"
 
 namespace tovik {

@@ -1,6 +1,7 @@
 #include "readjar/readjar.h"
 
 #include <algorithm>
+#include <limits>
 #include <span>
 
 #include "platform/byte_cursor.h"
@@ -35,10 +36,6 @@ constexpr char kFormatProblem[] = "file format problem in zipfile";
 constexpr char kShortZip64Extra[] =
     "zip64 extra field is too short for the values its record marks";
 constexpr char kReadError[] = "Stream read error";
-constexpr char kManifestName[] = "meta-inf/Manifest.mf";
-constexpr std::string_view kMainClassAttribute = "Main-Class:";
-// How much of the manifest is searched for the attribute.
-constexpr std::size_t kManifestSearchLimit = 1024 * 1024;
 
 using ZipCursor = ByteCursor<EZipException>;
 
@@ -79,6 +76,11 @@ void ApplyZip64Extra(std::span<const std::uint8_t> extra, TZipEntry& entry) {
     if (entry.DiskNumberStart == kZip64Marker16) entry.DiskNumberStart = block.U32LE();
     return;
   }
+}
+
+// Whether the cursor stands at a central-directory record's signature.
+bool AtCentralRecord(ZipCursor in) {
+  return in.Remaining() >= 4 && in.U32LE() == kCentralSignature;
 }
 
 // Decodes a record that SkipCentralRecord has accepted.
@@ -128,11 +130,13 @@ TZipFile::TZipFile(const std::string& file_name)
 }
 
 void TZipFile::ListEntries(const DirectoryLocation& directory) {
-  ReadDirectory(directory.offset, directory.size);
+  archive_start_ = LengthInFront(directory);
+  ReadDirectory(directory.offset + archive_start_, directory.size);
   ZipCursor in = Cursor(Directory());
   records_.reserve(
       std::min<std::uint64_t>(directory.entry_count, directory_size_ / kCentralRecordSize));
-  for (std::uint64_t i = 0; i < directory.entry_count; ++i) {
+  while (records_.size() < directory.entry_count ||
+         (!directory.exact_count && AtCentralRecord(in))) {
     records_.push_back(in.Offset());
     SkipCentralRecord(in);
   }
@@ -172,9 +176,11 @@ TZipFile::DirectoryLocation TZipFile::LocateDirectory(std::uint64_t end_record) 
   if (in.U32LE() != 0) throw EZipException("multiple disk archives not supported");
   DirectoryLocation directory;
   directory.entry_count = in.U16LE();
+  directory.exact_count = false;
   in.Skip(2);  // the total over all disks
   directory.size = in.U32LE();
   directory.offset = in.U32LE();
+  directory.end = end_record;
   return directory;
 }
 
@@ -188,7 +194,9 @@ TZipFile::DirectoryLocation TZipFile::ReadZip64End(std::uint64_t locator) {
   if (record_disk != 0 || disk_count > 1) {
     throw EZipException("multiple disk archives not supported");
   }
-  // The zip64 end record stands before its locator.
+  // The zip64 end record stands before its locator, where the locator says:
+  // an archive with data in front of it, which that offset does not count,
+  // is refused, as the JDK's reader refuses it.
   if (offset > locator || locator - offset < kZip64EndSize) throw EZipException(kFormatProblem);
   const std::vector<std::uint8_t> record = ReadAt(offset, kZip64EndSize);
   ZipCursor in = Cursor(record);
@@ -198,10 +206,26 @@ TZipFile::DirectoryLocation TZipFile::ReadZip64End(std::uint64_t locator) {
   if (in.U64LE() != 0) throw EZipException("multiple disk archives not supported");
   DirectoryLocation directory;
   directory.entry_count = in.U64LE();
+  directory.exact_count = true;
   in.Skip(8);  // the total over all disks
   directory.size = in.U64LE();
   directory.offset = in.U64LE();
+  directory.end = offset;
   return directory;
+}
+
+// The offsets that the records state do not count data in front of the
+// archive (a launch script before an executable jar), and `java -jar` reads
+// such an archive: the directory really starts its size before the record
+// that follows it. When it is said to start earlier, and a directory record
+// stands where it really starts, the difference is the length of that data;
+// otherwise everything is read where the records say.
+std::uint64_t TZipFile::LengthInFront(const DirectoryLocation& directory) {
+  if (directory.size == 0 || directory.size > directory.end) return 0;
+  const std::uint64_t start = directory.end - directory.size;
+  if (start <= directory.offset) return 0;
+  const std::vector<std::uint8_t> signature = ReadAt(start, 4);
+  return AtCentralRecord(Cursor(signature)) ? start - directory.offset : 0;
 }
 
 // A directory said to reach past the end of the file is kept only as far as
@@ -253,7 +277,12 @@ std::ptrdiff_t TZipFile::IndexOf(std::string_view name) const {
 std::unique_ptr<Stream> TZipFile::OpenEntry(std::size_t index) { return OpenEntry(Entry(index)); }
 
 std::unique_ptr<Stream> TZipFile::OpenEntry(const TZipEntry& entry) {
-  const std::vector<std::uint8_t> header = ReadAt(entry.LocalHeaderOffset, kLocalHeaderSize);
+  // An offset so large that the sum would wrap is past the end of any file.
+  constexpr std::uint64_t kBeyondAnyFile = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t local_header = entry.LocalHeaderOffset > kBeyondAnyFile - archive_start_
+                                         ? kBeyondAnyFile
+                                         : archive_start_ + entry.LocalHeaderOffset;
+  const std::vector<std::uint8_t> header = ReadAt(local_header, kLocalHeaderSize);
   if (header.size() < kLocalHeaderSize) throw EReadError(Context(entry) + kReadError);
   ZipCursor in = Cursor(header);
   if (in.U32LE() != kLocalSignature) {
@@ -264,8 +293,8 @@ std::unique_ptr<Stream> TZipFile::OpenEntry(const TZipEntry& entry) {
   const std::uint64_t name_length = in.U16LE();
   const std::uint64_t extra_length = in.U16LE();
   return std::make_unique<TZipEntryStream>(
-      archive_stream_, entry,
-      entry.LocalHeaderOffset + kLocalHeaderSize + name_length + extra_length, Context(entry));
+      archive_stream_, entry, local_header + kLocalHeaderSize + name_length + extra_length,
+      Context(entry));
 }
 
 std::unique_ptr<Stream> TZipFile::OpenClassSizedEntry(std::size_t index) {
@@ -307,26 +336,6 @@ std::vector<std::uint8_t> TZipFile::ReadAt(std::uint64_t offset, std::size_t cou
   archive_stream_.SetPosition(static_cast<std::int64_t>(offset));
   archive_stream_.ReadBuffer(bytes.data(), bytes.size());
   return bytes;
-}
-
-// The manifest is read as a stream, and no further than the search goes.
-std::string ReadManifestMainClass(TZipFile& zip) {
-  const std::ptrdiff_t index = zip.IndexOf(kManifestName);
-  if (index < 0) return {};
-  const std::unique_ptr<Stream> manifest = zip.OpenEntry(static_cast<std::size_t>(index));
-  std::string text;
-  char chunk[16 * 1024];
-  while (text.size() < kManifestSearchLimit) {
-    const std::size_t got =
-        manifest->Read(chunk, std::min(sizeof chunk, kManifestSearchLimit - text.size()));
-    if (got == 0) break;
-    text.append(chunk, got);
-  }
-  const std::string_view searched = UpToZero(text);
-  const auto attribute = searched.find(kMainClassAttribute);
-  if (attribute == std::string_view::npos) return {};
-  const std::string_view value = searched.substr(attribute + kMainClassAttribute.size());
-  return Trim(value.substr(0, value.find_first_of("\r\n")));
 }
 
 }  // namespace tovik

@@ -1,7 +1,6 @@
 // Reads zip and jar archives far enough to start a class from one: the entry
-// list from the central directory (zip64 included), the bytes of one entry
-// (stored or deflated, checked against its record), and the Main-Class
-// attribute of the manifest.
+// list from the central directory (zip64 included), and the bytes of one
+// entry (stored or deflated, checked against its record).
 #pragma once
 
 #include <cstdint>
@@ -49,19 +48,26 @@ inline constexpr std::uint64_t kLargestClassSize = 0x7FFFFFFF;
 
 // A single-disk archive, kept open for the object's whole life. The central
 // directory is read and checked once; an entry's record is decoded when it
-// is asked for.
+// is asked for. The archive may stand after other data in the file (a
+// launch script, a self-extractor's program), as `java -jar` accepts it;
+// not when it has zip64 end records, which the JDK refuses then as well.
 class TZipFile {
  public:
-  // Lists every entry in central-directory order, duplicates kept. Raises
-  // EFOpenError "cannot open " + file_name when there is no such file, and
-  // EZipException, whose message begins with the file name, for an archive
-  // it cannot read.
+  // Lists every entry in central-directory order, duplicates kept. Without
+  // a zip64 end record the entries are the records that the directory
+  // holds, as the end record's 16-bit count wraps in archives of more
+  // entries that old writers made; it may not state more than there are.
+  // Raises EFOpenError "cannot open " + file_name when there is no such
+  // file, and EZipException, whose message begins with the file name, for
+  // an archive it cannot read.
   explicit TZipFile(const std::string& file_name);
 
+  const std::string& FileName() const { return file_name_; }
+
   std::size_t Count() const { return records_.size(); }
-  // Entry i (0-based); anything else raises EListError. A zip64 extra field
-  // too short for the values its record marks raises EZipException naming
-  // the archive and the entry.
+  // Entry i (0-based), its offset as the record states it; anything else
+  // raises EListError. A zip64 extra field too short for the values its
+  // record marks raises EZipException naming the archive and the entry.
   TZipEntry Entry(std::size_t index) const;
   std::string_view Name(std::size_t index) const;
   // The first entry, in directory order, whose name equals name ignoring
@@ -88,15 +94,21 @@ class TZipFile {
 
  private:
   struct DirectoryLocation {
+    // Exact from a zip64 end record; else the least there may be.
     std::uint64_t entry_count;
+    bool exact_count;
     std::uint64_t size;
+    // As the end record states it, from the archive's start.
     std::uint64_t offset;
+    // Where the record that follows the directory starts in the file.
+    std::uint64_t end;
   };
 
   std::uint64_t FindEndRecord();
   void ListEntries(const DirectoryLocation& directory);
   DirectoryLocation LocateDirectory(std::uint64_t end_record);
   DirectoryLocation ReadZip64End(std::uint64_t locator);
+  std::uint64_t LengthInFront(const DirectoryLocation& directory);
   void ReadDirectory(std::uint64_t offset, std::uint64_t size);
   std::span<const std::uint8_t> Record(std::size_t index) const;
   std::unique_ptr<Stream> OpenEntry(const TZipEntry& entry);
@@ -106,6 +118,9 @@ class TZipFile {
 
   std::string file_name_;
   FileStream archive_stream_;
+  // The length of the data in front of the archive, which the offsets its
+  // records state do not count.
+  std::uint64_t archive_start_ = 0;
   std::span<const std::uint8_t> Directory() const { return {directory_.get(), directory_size_}; }
 
   // The bytes of the central directory that exist in the file.
@@ -114,10 +129,5 @@ class TZipFile {
   // Where each entry's record starts in directory_.
   std::vector<std::size_t> records_;
 };
-
-// The dotted class name of the manifest's Main-Class attribute, or empty when
-// there is no manifest or no such attribute. Only the manifest's first MiB
-// is read and searched.
-std::string ReadManifestMainClass(TZipFile& zip);
 
 }  // namespace tovik

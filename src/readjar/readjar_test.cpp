@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 
+#include "readjar/manifest.h"
 #include "readjar/zclasses.h"
 #include "testing/zip_builder.h"
 
@@ -445,6 +446,81 @@ TEST_F(ReadJarTest, MoreThan65535EntriesAreAllListed) {
   EXPECT_EQ(Text(*zip.ExtractByName("Last.class")), "last");
 }
 
+// Old writers wrote the count of an archive of more entries than 65,535
+// in the 16-bit field alone, wrapped; the directory's records tell.
+TEST_F(ReadJarTest, EntriesBeyondAWrappedCountAreCounted) {
+  struct Case {
+    const char* what;
+    std::size_t padding;
+  };
+  const Case cases[] = {{"65,537 entries", 65535}, {"131,073 entries", 131071}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZipBuilder builder;
+    builder.Add("META-INF/MANIFEST.MF", "Main-Class: Last\n");
+    for (std::size_t i = 0; i < c.padding; ++i) builder.Add("pad/" + std::to_string(i), "");
+    const Bytes bytes = builder.Add("Last.class", "last").Build({}, ZipBuilder::Zip64::kNever);
+    // The count on this disk, and the total.
+    const auto counts = bytes.begin() + static_cast<std::ptrdiff_t>(EndRecord(bytes)) + 8;
+    ASSERT_EQ(Bytes(counts, counts + 4), (Bytes{1, 0, 1, 0}));
+    TZipFile zip(Write(bytes));
+    ASSERT_EQ(zip.Count(), c.padding + 2);
+    EXPECT_EQ(ReadManifestMainClass(zip), "Last");
+    EXPECT_EQ(Text(*zip.ExtractByName("Last.class")), "last");
+  }
+}
+
+// A count below the records there are lists them all; one above is still
+// refused (see BrokenDirectoriesAreRefusedWithTheirMessage).
+TEST_F(ReadJarTest, EveryRecordOfTheDirectoryIsListed) {
+  Bytes bytes = ZipBuilder().Add("a.txt", "alpha").Add("b.txt", "beta").Add("c.txt", "c").Build();
+  PutU16(bytes, EndRecord(bytes) + 8, 1);
+  PutU16(bytes, EndRecord(bytes) + 10, 1);
+  TZipFile zip(Write(bytes));
+  ASSERT_EQ(zip.Count(), 3u);
+  EXPECT_EQ(Text(*zip.ExtractEntry(2)), "c");
+}
+
+// Data in front of the archive, as in an executable jar that a launch
+// script begins: the records' offsets do not count it.
+TEST_F(ReadJarTest, DataInFrontOfTheArchiveIsPassedOver) {
+  const std::string script = "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n";
+  const auto archive = [](ZipBuilder::Zip64 zip64 = ZipBuilder::Zip64::kWhenNeeded,
+                          std::string_view comment = {}) {
+    return ZipBuilder()
+        .Add("META-INF/MANIFEST.MF", "Main-Class: App\n", Method::kDeflated)
+        .Add("App.class", "app")
+        .Add("data", std::string(3000, 'd'), Method::kDeflated)
+        .Build(comment, zip64);
+  };
+  const auto after = [](const Bytes& front, Bytes bytes) {
+    bytes.insert(bytes.begin(), front.begin(), front.end());
+    return bytes;
+  };
+  const Bytes shebang(script.begin(), script.end());
+  Bytes gap = archive();
+  gap.insert(gap.end() - 22, {'g', 'a', 'p'});
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"a script", after(shebang, archive())},
+      {"a script, a commented archive",
+       after(shebang, archive(ZipBuilder::Zip64::kWhenNeeded, "comment"))},
+      {"another archive", after(archive(), archive())},
+      {"nothing, bytes after the directory", gap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TZipFile zip(Write(c.bytes));
+    ASSERT_EQ(zip.Count(), 3u);
+    EXPECT_EQ(ReadManifestMainClass(zip), "App");
+    EXPECT_EQ(Text(*zip.ExtractEntry(1)), "app");
+    EXPECT_EQ(Text(*zip.ExtractEntry(2)), std::string(3000, 'd'));
+  }
+}
+
 TEST_F(ReadJarTest, BrokenZip64RecordsAreRefused) {
   const Bytes good = ZipBuilder().Add("a.txt", "alpha").Build({}, ZipBuilder::Zip64::kAlways);
   const std::size_t locator = good.size() - 22 - 20;
@@ -474,6 +550,11 @@ TEST_F(ReadJarTest, BrokenZip64RecordsAreRefused) {
        "PATH: file format problem in zipfile"},
       {"more entries than records", [&](Bytes& b) { PutU32(b, record + 28, 0xFFFFFFFF); },
        "PATH: file format problem in zipfile"},
+      {"data in front of the archive",
+       [&](Bytes& b) {
+         b.insert(b.begin(), {'#', '!', '\n'});
+       },
+       "PATH: file format problem in zipfile"},
   };
   for (const Case& c : cases) {
     Bytes bytes = good;
@@ -490,66 +571,6 @@ TEST_F(ReadJarTest, ExtractByNameIgnoresCaseButNotSeparators) {
   EXPECT_EQ(Text(*zip.ExtractByName("COM/ACME/APP.CLASS")), "first");
   EXPECT_EQ(zip.ExtractByName("com\\acme\\App.class"), nullptr);
   EXPECT_EQ(zip.ExtractByName("com/acme/App"), nullptr);
-}
-
-TEST_F(ReadJarTest, ManifestMainClassIsTheRestOfItsLine) {
-  struct Case {
-    const char* what;
-    std::string manifest_name;
-    std::string manifest;
-    const char* main_class;
-  };
-  const Case cases[] = {
-      {"capital name", "META-INF/MANIFEST.MF",
-       "Manifest-Version: 1.0\r\nMain-Class: com.acme.App\r\nCreated-By: 17\r\n", "com.acme.App"},
-      {"name as spelt in the lookup", "meta-inf/Manifest.mf", "Main-Class: App\n", "App"},
-      {"trailing blanks and tabs", "META-INF/MANIFEST.MF", "Main-Class:  com.acme.App \t \n",
-       "com.acme.App"},
-      {"no line end", "META-INF/MANIFEST.MF", "Main-Class:App", "App"},
-      {"continuation not joined", "META-INF/MANIFEST.MF", "Main-Class: com.acme.\n Long\n",
-       "com.acme."},
-      {"text ends at a zero byte", "META-INF/MANIFEST.MF",
-       std::string("X: y\n\0Main-Class: A\n", 20), ""},
-      {"attribute in other case", "META-INF/MANIFEST.MF", "main-class: com.acme.App\n", ""},
-      {"no attribute", "META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n", ""},
-      {"no manifest", "META-INF/OTHER.MF", "Main-Class: com.acme.App\n", ""},
-  };
-  for (const Case& c : cases) {
-    for (Method method : {Method::kStored, Method::kDeflated}) {
-      TZipFile zip(
-          Write(ZipBuilder().Add("a.txt", "a").Add(c.manifest_name, c.manifest, method).Build()));
-      EXPECT_EQ(ReadManifestMainClass(zip), c.main_class) << c.what;
-    }
-  }
-}
-
-// Only the first MiB of a manifest is read: a longer one, even one that
-// states 4 GiB, is answered from there.
-TEST_F(ReadJarTest, ManifestIsSearchedInItsFirstMiBOnly) {
-  constexpr std::size_t kMiB = 1024 * 1024;
-  const std::string early = "Main-Class: Early\n" + std::string(2 * kMiB, ' ');
-  ZipBuilder::Entry huge = ZipBuilder::MakeEntry("META-INF/MANIFEST.MF", early, Method::kDeflated);
-  huge.uncompressed_size = std::uint64_t{4} << 30;
-  struct Case {
-    const char* what;
-    ZipBuilder::Entry manifest;
-    const char* main_class;
-  };
-  const Case cases[] = {
-      {"attribute ends the first MiB",
-       ZipBuilder::MakeEntry("META-INF/MANIFEST.MF", std::string(kMiB - 14, ' ') + "Main-Class: A",
-                             Method::kDeflated),
-       "A"},
-      {"attribute after the first MiB",
-       ZipBuilder::MakeEntry("META-INF/MANIFEST.MF", std::string(kMiB, ' ') + "Main-Class: A\n",
-                             Method::kDeflated),
-       ""},
-      {"4 GiB stated", huge, "Early"},
-  };
-  for (const Case& c : cases) {
-    TZipFile zip(Write(ZipBuilder().Add(c.manifest).Build({}, ZipBuilder::Zip64::kAlways)));
-    EXPECT_EQ(ReadManifestMainClass(zip), c.main_class) << c.what;
-  }
 }
 
 // An archive made by the JDK's jar tool, when one is on the PATH.

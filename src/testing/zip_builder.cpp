@@ -99,14 +99,14 @@ std::vector<std::uint8_t> ZipBuilder::Build(std::string_view comment, Zip64 zip6
   const std::uint64_t directory_offset = out.bytes.size();
   const std::uint64_t count = entries_.size();
   out.bytes.insert(out.bytes.end(), directory.bytes.begin(), directory.bytes.end());
-  const bool zip64_end = all_zip64 || count > 0xFFFF;
+  const bool zip64_end = all_zip64 || (count > 0xFFFF && zip64 == Zip64::kWhenNeeded);
   if (zip64_end) {
     const std::uint64_t zip64_end_offset = out.bytes.size();
     out.U32(0x06064B50).U64(44).U16(45).U16(45).U32(0).U32(0).U64(count).U64(count);
     out.U64(directory.bytes.size()).U64(directory_offset);
     out.U32(0x07064B50).U32(0).U64(zip64_end_offset).U32(1);
   }
-  const std::uint32_t count16 = zip64_end ? 0xFFFF : static_cast<std::uint32_t>(count);
+  const std::uint32_t count16 = zip64_end ? 0xFFFF : static_cast<std::uint16_t>(count);
   out.U32(0x06054B50).U16(0).U16(0).U16(count16).U16(count16).U32(field(directory.bytes.size()));
   out.U32(field(directory_offset)).U16(static_cast<std::uint32_t>(comment.size())).Raw(comment);
   return out.bytes;

@@ -16,8 +16,9 @@ class ZipBuilder {
  public:
   enum class Method { kStored, kDeflated };
   // Whether sizes and offsets go into zip64 records and extra fields: only
-  // the entry count, when it does not fit in 16 bits, or all of them.
-  enum class Zip64 { kWhenNeeded, kAlways };
+  // the entry count, when it does not fit in 16 bits, or all of them; or
+  // none, the count wrapping in its 16-bit field as old writers let it.
+  enum class Zip64 { kWhenNeeded, kAlways, kNever };
 
   // An entry as its records state it; data is what is stored.
   struct Entry {
