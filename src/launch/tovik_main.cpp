@@ -54,6 +54,7 @@ void ShowErrorsOfAFailedProgram(int code) {
 }  // namespace tovik
 
 int main(int argc, char** argv) {
+  tovik::IgnoreBrokenPipes();
   tovik::SetProgramArguments(argc, argv);
   tovik::SetHasConsole(TOVIK_CONSOLE != 0);
   tovik::RunProgram();
