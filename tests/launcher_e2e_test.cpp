@@ -102,7 +102,8 @@ TEST(WindowedLauncherTest, ADialogToolThatCannotOpenTheDisplayGivesNoAnswer) {
     std::filesystem::create_symlink(installed, bin.Path() / tool);
     const ProcessResult result =
         RunProcess(ToolPath("tovikw"), {"-p"}, "",
-                   {.env = {{"DISPLAY", "localhost:5999"}, {"PATH", bin.Path().string()}},
+                   {.dir = "",
+                    .env = {{"DISPLAY", "localhost:5999"}, {"PATH", bin.Path().string()}},
                     .timeout = std::chrono::seconds(60)});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out, "");
