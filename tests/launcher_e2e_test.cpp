@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "support/display.h"
 #include "support/process.h"
 #include "support/requirement.h"
+#include "support/scratch_dir.h"
 
 namespace tovik::test_support {
 namespace {
@@ -81,6 +83,32 @@ TEST(WindowedLauncherTest, WithoutAUsableDisplayTheUsageGoesToStandardErrorOnly)
     EXPECT_EQ(result.out, "");
     const auto lines = Lines(result.err);
     ASSERT_EQ(lines.size(), kUsageLines + 1);
+    EXPECT_EQ(lines[0], "Tovik Java Launcher:");
+    ExpectUsage(std::vector<std::string>(lines.begin() + 1, lines.end()));
+  }
+}
+
+// Each dialog tool alone on the PATH, with a display that it cannot open
+// although the launcher cannot tell (one on a host, where nothing answers):
+// the tool's complaint on its standard error tells, whatever its exit
+// status. zenity ends as for its Cancel button.
+TEST(WindowedLauncherTest, ADialogToolThatCannotOpenTheDisplayGivesNoAnswer) {
+  for (const char* tool : {"zenity", "kdialog", "xmessage"}) {
+    SCOPED_TRACE(tool);
+    const std::filesystem::path installed = std::filesystem::path("/usr/bin") / tool;
+    if (std::string(tool) != "kdialog") TOVIK_REQUIRE(std::filesystem::exists(installed), tool);
+    if (!std::filesystem::exists(installed)) continue;
+    const ScratchDir bin("tovik_dialog_tool");
+    std::filesystem::create_symlink(installed, bin.Path() / tool);
+    const ProcessResult result =
+        RunProcess(ToolPath("tovikw"), {"-p"}, "",
+                   {.dir = "",
+                    .env = {{"DISPLAY", "localhost:5999"}, {"PATH", bin.Path().string()}},
+                    .timeout = std::chrono::seconds(60)});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "");
+    const auto lines = Lines(result.err);
+    ASSERT_EQ(lines.size(), kUsageLines + 1) << result.err;
     EXPECT_EQ(lines[0], "Tovik Java Launcher:");
     ExpectUsage(std::vector<std::string>(lines.begin() + 1, lines.end()));
   }

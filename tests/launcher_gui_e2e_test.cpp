@@ -187,10 +187,12 @@ TEST(WindowedLauncherDialogTest, AFailureIsShownInADialogWithTheLaunchersCaption
 
 // A program that fails under the windowed launcher: what it wrote to
 // standard error is shown in a box, since a desktop launch has no console.
-// A dialog tool of the test's own records what it was asked to show.
+// A dialog tool of the test's own records what it was asked to show, on a
+// display that answers.
 class WindowedFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    TOVIK_REQUIRE(display_.Available(), "Xvfb");
     ws_.Write("bin/zenity",
               "#!/bin/sh\nprintf '%s\\n' \"$@\" >>\"$TOVIK_DIALOG_RECORD\"\n"
               "echo --- >>\"$TOVIK_DIALOG_RECORD\"\n");
@@ -208,7 +210,7 @@ class WindowedFailureTest : public ::testing::Test {
   ProcessResult Run(const std::string& how) const {
     return RunProcess(ToolPath("tovikw"), {"Prog", how}, "",
                       {.dir = ws_.Path(),
-                       .env = {{"DISPLAY", ":99"},
+                       .env = {{"DISPLAY", display_.Name()},
                                {"PATH", ws_.Path("bin") + ":" + std::getenv("PATH")},
                                {"TOVIK_DIALOG_RECORD", ws_.Path("record")},
                                {"CLASSPATH", ""},
@@ -219,6 +221,7 @@ class WindowedFailureTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(record), {});
   }
 
+  VirtualDisplay display_;
   JavaWorkspace ws_;
 };
 

@@ -303,7 +303,7 @@ TEST_F(SetupTest, UninstallLeavesTheHomeAsItWas) {
 
 // Standard input at its end and no terminal: every question takes the safe
 // answer, and setup says so. A display without a dialog tool to show the
-// questions on is no better.
+// questions on is no better, nor one that the dialog tools cannot open.
 TEST_F(SetupTest, WithNobodyToAnswerSetupCancelsAndSaysSo) {
   const auto before = Snapshot(home_);
   const struct {
@@ -312,6 +312,7 @@ TEST_F(SetupTest, WithNobodyToAnswerSetupCancelsAndSaysSo) {
   } cases[] = {
       {"no display", {}},
       {"a display but no dialog tool", {{"DISPLAY", ":0"}, {"PATH", scratch_.Path().string()}}},
+      {"a display that cannot be opened", {{"DISPLAY", ":unreachable"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -49,6 +49,10 @@ inline std::string FileNotFound(const std::string& name) {
   return "tovikc: file not found: " + name;
 }
 
+inline std::string NotARegularFile(const std::string& name) {
+  return "tovikc: not a regular file, passed over: " + name;
+}
+
 inline StringList IgnoringSource(const std::string& source, const std::string& reason) {
   return {"Warning: Ignoring source file " + source, reason, ""};
 }

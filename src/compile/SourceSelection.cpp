@@ -28,6 +28,13 @@ std::string ClassFileOf(const std::string& source, const std::string& output_dir
   return dir + ToBackslashes(ReadPackageName(source)) + ExtractFileName(beside);
 }
 
+// A FIFO, socket or device named like a source is passed over, and said
+// so: the compiler would wait for ever to read it.
+bool PassedOver(const std::string& path, const FoundEntry& entry) {
+  if (entry.special) WriteLine(NotARegularFile(path));
+  return entry.special;
+}
+
 }  // namespace
 
 TSourceSelection::TSourceSelection(bool force_recompile, std::string output_directory)
@@ -41,7 +48,7 @@ void TSourceSelection::ExpandArgument(std::string argument) {
     const std::string dir = ExtractFilePath(ExpandFileName(argument));
     bool found = false;
     for (const auto& entry : FindEntries(argument)) {
-      if (!entry.IsOrdinaryFile()) continue;
+      if (PassedOver(dir + entry.name, entry) || !entry.IsOrdinaryFile()) continue;
       found = true;
       named_.push_back(dir + entry.name);
       ConsiderSource(named_.back());
@@ -56,6 +63,7 @@ void TSourceSelection::ExpandArgument(std::string argument) {
   }
   full = WithExtension(full, kSourceExt);
   for (const auto& entry : FindEntries(full)) {
+    if (PassedOver(ExtractFilePath(full) + entry.name, entry)) return;
     if (entry.IsOrdinaryFile()) {
       named_.push_back(ExtractFilePath(full) + entry.name);
       ConsiderSource(named_.back());
@@ -94,7 +102,7 @@ void TSourceSelection::WalkByName(std::string directory, StringList& links) {
       } else {
         WalkByName(directory + entry.name, links);
       }
-    } else if (IsSourceName(entry.name)) {
+    } else if (IsSourceName(entry.name) && !PassedOver(directory + entry.name, entry)) {
       ConsiderSource(directory + entry.name);
     }
   }
@@ -104,7 +112,7 @@ StringList TSourceSelection::Examined() const {
   StringList sources;
   for (const auto& directory : walked_) {
     for (const auto& entry : FindEntries(directory + "*")) {
-      if (!entry.directory && !entry.hidden && !entry.system && IsSourceName(entry.name)) {
+      if (entry.IsOrdinaryFile() && IsSourceName(entry.name)) {
         sources.push_back(directory + entry.name);
       }
     }

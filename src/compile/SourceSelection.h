@@ -25,7 +25,8 @@ class TSourceSelection {
   // pattern (searched with ".java" forced onto it), a directory (its whole
   // tree), or a source file (".java" forced onto its name). A pattern that
   // matches nothing is reported; so is a file that does not exist
-  // ("tovikc: file not found: "), which is also kept in Missing.
+  // ("tovikc: file not found: "), which is also kept in Missing. A FIFO,
+  // socket or device, here or in a walk, is passed over with a word.
   void ExpandArgument(std::string argument);
   // Walks the tree depth-first, skipping hidden entries and every directory
   // whose name begins with '.'; a file whose extension is ".java" in any

@@ -17,6 +17,7 @@ namespace tovik {
 }  // namespace tovik
 
 int main(int argc, char** argv) {
+  tovik::IgnoreBrokenPipes();
   tovik::SetProgramArguments(argc, argv);
   tovik::SetHasConsole(true);
   tovik::RunProgram();

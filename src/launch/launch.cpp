@@ -89,8 +89,8 @@ bool ChoosesModernRuntime(TJavaHost& java, const TRuntimePreferences& preference
   }
 }
 
-// None for an archive without a usable class and for a class file that
-// cannot be read (the user has been told).
+// None for an archive without a usable class, for a class file that cannot
+// be read and for a target that is no regular file (the user has been told).
 std::optional<ResolvedTarget> ResolveTarget(const std::string& target, TTargetKind kind,
                                             const LaunchArguments& arguments, bool report,
                                             TJavaHost& java) {
@@ -111,6 +111,9 @@ std::optional<ResolvedTarget> ResolveTarget(const std::string& target, TTargetKi
     resolved.main_class = resolved.class_file->ThisClassName();
     resolved.file_name = target;
     resolved.source_file = file;
+  } catch (const ENotRegularFile& error) {
+    ShowLines({error.Message()});
+    return std::nullopt;
   } catch (const EFOpenError&) {
     resolved.main_class = ClassNameOfMissingFile(target, file, kind, report);
   } catch (const EUnreadableClassFile& error) {
@@ -283,7 +286,8 @@ TExitStatus Launch(const StringList& command_line, TJavaHost& java,
 }
 
 TExitStatus ReportLaunchFailure(const Exception& error) {
-  if (dynamic_cast<const EClasspathException*>(&error) != nullptr) {
+  if (dynamic_cast<const EClasspathException*>(&error) != nullptr ||
+      dynamic_cast<const ENotRegularFile*>(&error) != nullptr) {
     ShowLines({error.Message()});
   } else {
     ShowLines({kUnexpectedError, error.Message()});

@@ -28,12 +28,13 @@ TProcessJavaHost& ProcessJavaHost() {
 }
 
 // A desktop shows no console: when a program on a runtime of today fails,
-// the last lines it wrote to standard error are shown in a box.
+// the last lines it wrote to standard error are shown in a box. Should the
+// boxes have lost their display, those lines are on standard error already.
 void ShowErrorsOfAFailedProgram(int code) {
   const std::string text = FinishErrorTail();
   const TJavaRuntime* runtime = ProcessJavaHost().Chosen();
   if (code == 0 || code > kLastProgramExitCode || text.empty() || runtime == nullptr ||
-      !runtime->IsModern()) {
+      !runtime->IsModern() || !SystemDialogsAreWindows()) {
     return;
   }
   ShowLines(Split(text.substr(0, text.size() - 1), '\n'));
@@ -54,6 +55,7 @@ void ShowErrorsOfAFailedProgram(int code) {
 }  // namespace tovik
 
 int main(int argc, char** argv) {
+  tovik::IgnoreBrokenPipes();
   tovik::SetProgramArguments(argc, argv);
   tovik::SetHasConsole(TOVIK_CONSOLE != 0);
   tovik::RunProgram();

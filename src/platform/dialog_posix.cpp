@@ -1,11 +1,14 @@
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -29,44 +32,122 @@ std::string WithUnixLineEnds(const std::string& text) {
   return result;
 }
 
-// Runs the program with the argument vector (no shell), the input text on its
-// standard input, and returns its exit status, or -1 when it could not be
-// started or did not exit normally.
-int RunAndWait(const std::string& program, const StringList& args, const std::string& input) {
+// How a dialog tool ended: its exit status (-1 when it could not be
+// started or did not exit normally) and what it wrote to standard error.
+struct ToolRun {
+  int status = -1;
+  std::string errors;
+};
+
+std::string ReadAll(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    text.append(buffer, got);
+  }
+  return text;
+}
+
+// Runs the program with the argument vector (no shell) and the input text
+// on its standard input. Its standard error goes to a file of its own: the
+// tool's complaints (fonts, themes) never mix with what a program wrote to
+// standard error, and a helper the tool leaves running cannot keep the
+// caller waiting for the end of a pipe.
+ToolRun RunAndWait(const std::string& program, const StringList& args, const std::string& input) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> errors(std::tmpfile(), std::fclose);
   int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return -1;
+  if (!errors || ::pipe(pipe_fds) != 0) return {};
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
+  ::posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
   ::posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-  // The tool's own complaints (fonts, themes) are nothing the user asked to
-  // see, and must not mix with what a program wrote to standard error.
-  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_adddup2(&actions, ::fileno(errors.get()), STDERR_FILENO);
+  // The tool ends on a broken pipe as programs do by default; this process
+  // ignores the signal.
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  ::sigemptyset(&defaults);
+  ::sigaddset(&defaults, SIGPIPE);
+  ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int failed =
+      ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_fds[0]);
   if (failed == 0) {
-    const auto previous = ::signal(SIGPIPE, SIG_IGN);
     [[maybe_unused]] const auto written = ::write(pipe_fds[1], input.data(), input.size());
-    ::signal(SIGPIPE, previous);
   }
   ::close(pipe_fds[1]);
-  if (failed != 0) return -1;
+  if (failed != 0) return {};
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(errors.get())};
 }
+
+// What the dialog tools say on standard error when they cannot reach their
+// display (GTK's zenity, Qt's kdialog, Xt's xmessage). zenity then ends
+// with the status of its second button, so the status alone cannot tell.
+bool SaysNoDisplay(const std::string& errors) {
+  for (const char* complaint :
+       {"cannot open display", "could not connect to display", "can't open display"}) {
+    if (FindText(errors, complaint) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// Whether the X display's socket accepts a connection, under its name in
+// the abstract namespace or in the file system.
+bool DisplaySocketAnswers(const std::string& path, bool abstract) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::size_t offset = abstract ? 1 : 0;
+  if (path.size() + offset >= sizeof address.sun_path) return false;
+  path.copy(address.sun_path + offset, path.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const auto length =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+  const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  ::close(fd);
+  return answers;
+}
+
+// Whether a box can be shown on the display ("[host]:number[.screen]"): a
+// local display's server must answer on its socket. A display on another
+// host counts as usable; should it not be, the dialog tool says so.
+bool DisplayReachable(const std::string& display) {
+  const auto colon = display.rfind(':');
+  if (colon == std::string::npos) return false;
+  const std::string host = display.substr(0, colon);
+  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (!host.empty() && host != "unix") return true;
+  const std::string socket = "/tmp/.X11-unix/X" + number;
+  return DisplaySocketAnswers(socket, true) || DisplaySocketAnswers(socket, false);
+}
+
+// Set once a dialog tool could not reach the display: the boxes that follow
+// go at once where they go without one.
+bool display_lost = false;
+
+bool DisplayUsable() { return !display_lost && DisplayReachable(GetEnv("DISPLAY")); }
 
 // How one dialog tool is asked: its arguments, whether the text goes on its
 // standard input instead, and the exit statuses of its first and second
-// button. Any other status means the tool could not show the box (it lost or
-// never had its display), and the text is shown another way.
+// button. zenity and kdialog end with 0 for OK or Yes and 1 for Cancel, No
+// or a closed box (zenity 5 for a timeout, 255 for an error; kdialog aborts
+// without a display); xmessage with the statuses its buttons are given, 1
+// when it has no display. Any other status, or a complaint of no display,
+// means the box was not shown, and the text is shown another way.
 struct DialogTool {
   const char* name;
   StringList (*arguments)(const std::string& caption, const std::string& text,
@@ -144,16 +225,18 @@ class PosixDialogs : public Dialogs {
  public:
   DialogResult ShowMessage(const std::string& caption, const std::string& text,
                            DialogButtons buttons) override {
-    if (!GetEnv("DISPLAY").empty()) {
-      const std::string shown = WithUnixLineEnds(text);
-      for (const auto& tool : kTools) {
-        const std::string program = FindProgramOnPath(tool.name);
-        if (program.empty()) continue;
-        const int status = RunAndWait(program, tool.arguments(caption, shown, buttons),
-                                      tool.text_on_input ? shown + "\n" : std::string());
-        if (status == tool.first_button_status || status == tool.second_button_status) {
-          return Answer(buttons, status == tool.first_button_status);
-        }
+    const std::string shown = WithUnixLineEnds(text);
+    for (const auto& tool : kTools) {
+      if (!DisplayUsable()) break;
+      const std::string program = FindProgramOnPath(tool.name);
+      if (program.empty()) continue;
+      const ToolRun run = RunAndWait(program, tool.arguments(caption, shown, buttons),
+                                     tool.text_on_input ? shown + "\n" : std::string());
+      if (SaysNoDisplay(run.errors)) {
+        display_lost = true;
+      } else if (run.status == tool.first_button_status ||
+                 run.status == tool.second_button_status) {
+        return Answer(buttons, run.status == tool.first_button_status);
       }
     }
     return AskOnTerminal(caption, text, buttons);
@@ -163,7 +246,7 @@ class PosixDialogs : public Dialogs {
 }  // namespace
 
 bool SystemDialogsAreWindows() {
-  if (GetEnv("DISPLAY").empty()) return false;
+  if (!DisplayUsable()) return false;
   for (const auto& tool : kTools) {
     if (!FindProgramOnPath(tool.name).empty()) return true;
   }

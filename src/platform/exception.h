@@ -24,6 +24,14 @@ class EFOpenError : public Exception {
   using Exception::Exception;
 };
 
+// A file that exists but is a FIFO, socket or device, which is never read:
+// the open of a FIFO waits for a writer, the read of a device may never end.
+class ENotRegularFile : public EFOpenError {
+ public:
+  explicit ENotRegularFile(const std::string& path)
+      : EFOpenError(path + " is not a regular file") {}
+};
+
 // A failed read or write on a file or on the console.
 class EInOutError : public Exception {
   using Exception::Exception;

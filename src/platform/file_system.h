@@ -13,15 +13,19 @@
 namespace tovik {
 
 // One entry of a directory search, with the attributes the tools filter on.
-// On POSIX a name that begins with '.' is hidden and nothing is system.
+// On POSIX a name that begins with '.' is hidden and nothing is system; on
+// Windows nothing a search finds is special.
 struct FoundEntry {
   std::string name;
   bool directory = false;
   bool hidden = false;
   bool system = false;
   bool link = false;  // a symbolic link, or on Windows any reparse point
+  // A FIFO, socket or device (links followed): nothing to read, since its
+  // open or its reads may wait for ever.
+  bool special = false;
 
-  bool IsOrdinaryFile() const { return !directory && !hidden && !system; }
+  bool IsOrdinaryFile() const { return !directory && !hidden && !system && !special; }
 };
 
 // The full path: a relative path is taken against the current directory and

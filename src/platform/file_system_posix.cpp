@@ -24,6 +24,9 @@ std::optional<struct stat> StatPath(const std::string& path) {
   return info;
 }
 
+// A FIFO, socket or device: what exists but is neither file nor directory.
+bool IsSpecial(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
+
 bool IsLink(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
@@ -44,16 +47,30 @@ bool WriteAll(int file, std::string_view text) {
 
 namespace native {
 
-std::FILE* OpenForReading(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return nullptr;
-  struct stat info {};
-  if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(file);
-    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    return nullptr;
+ReadableFile OpenForReading(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    // A socket cannot be opened at all; it is no regular file all the same.
+    const auto info = StatPath(path);
+    return {.not_regular = info && IsSpecial(info->st_mode), .error = error};
   }
-  return file;
+  struct stat info {};
+  const bool examined = ::fstat(fd, &info) == 0;
+  if (!examined || !S_ISREG(info.st_mode)) {
+    const int error = !examined ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    ::close(fd);
+    return {.not_regular = examined && IsSpecial(info.st_mode), .error = error};
+  }
+  // The open's precaution is taken back: reads of the file block as usual.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return {.error = error};
+  }
+  return {.file = file};
 }
 
 std::int64_t SeekFile(std::FILE* file, std::int64_t offset, int whence) {
@@ -93,13 +110,18 @@ std::vector<FoundEntry> FindEntries(const std::string& pattern) {
   while (const dirent* entry = ::readdir(stream)) {
     const std::string name = entry->d_name;
     if (name == "." || name == ".." || !MatchesMask(name, mask)) continue;
-    // The entry's own type spares a stat, except for links and file systems
-    // that do not report it.
+    // The entry's own type spares a stat, except for links (whose target
+    // counts) and file systems that do not report it.
     const bool link =
         entry->d_type == DT_LNK || (entry->d_type == DT_UNKNOWN && IsLink(dir + name));
-    const bool directory = entry->d_type == DT_DIR ||
-                           ((entry->d_type == DT_UNKNOWN || link) && DirectoryExists(dir + name));
-    found.push_back({name, directory, name.front() == '.', false, link});
+    std::optional<mode_t> mode;
+    if (entry->d_type == DT_UNKNOWN || link) {
+      if (const auto info = StatPath(dir + name)) mode = info->st_mode;
+    } else {
+      mode = DTTOIF(entry->d_type);
+    }
+    found.push_back(
+        {name, mode && S_ISDIR(*mode), name.front() == '.', false, link, mode && IsSpecial(*mode)});
   }
   ::closedir(stream);
   return found;

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <io.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
@@ -74,13 +76,21 @@ bool WriteAll(HANDLE file, std::string_view text) {
 
 namespace native {
 
-std::FILE* OpenForReading(const std::string& path) {
+ReadableFile OpenForReading(const std::string& path) {
   const DWORD attributes = Attributes(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    errno = EISDIR;
-    return nullptr;
+    return {.error = EISDIR};
   }
-  return ::_wfopen(Widen(path).c_str(), L"rb");
+  std::FILE* file = ::_wfopen(Widen(path).c_str(), L"rb");
+  if (file == nullptr) return {.error = errno};
+  // A device (CON, NUL, a port) or a pipe opens as a file does, and a read
+  // of it may wait for ever.
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    std::fclose(file);
+    return {.not_regular = true};
+  }
+  return {.file = file};
 }
 
 std::int64_t SeekFile(std::FILE* file, std::int64_t offset, int whence) {

@@ -11,6 +11,11 @@ void SetProgramArguments(int argc, char** argv);
 // Argument 0 is the program path; the rest follow the platform's splitting.
 const StringList& ProgramArguments();
 
+// From now on a write to a pipe whose reader has gone fails as a write to a
+// full disk does, and the tool ends with the status it gives for that,
+// instead of being ended by a signal. Each program's first call.
+void IgnoreBrokenPipes();
+
 // Flushes the standard streams and ends the process with the code.
 [[noreturn]] void ExitProcess(int code);
 

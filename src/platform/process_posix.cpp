@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +17,8 @@ StringList& Arguments() {
 void SetProgramArguments(int argc, char** argv) { Arguments().assign(argv, argv + argc); }
 
 const StringList& ProgramArguments() { return Arguments(); }
+
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
 void ExitProcess(int code) {
   std::fflush(nullptr);

@@ -31,6 +31,9 @@ void SetProgramArguments(int, char**) {
 
 const StringList& ProgramArguments() { return Arguments(); }
 
+// Windows has no such signal: a write to a closed pipe fails as it is.
+void IgnoreBrokenPipes() {}
+
 void ExitProcess(int code) {
   std::fflush(nullptr);
   std::exit(code);

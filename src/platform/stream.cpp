@@ -1,7 +1,6 @@
 #include "platform/stream.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/exception.h"
@@ -36,10 +35,20 @@ std::int64_t Stream::CopyFrom(Stream& source, std::int64_t count) {
   return count;
 }
 
-FileStream::FileStream(const std::string& path) : file_(native::OpenForReading(path)) {
-  if (file_ == nullptr) {
-    throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+namespace {
+
+std::FILE* OpenOrRaise(const std::string& path) {
+  const native::ReadableFile opened = native::OpenForReading(path);
+  if (opened.not_regular) throw ENotRegularFile(path);
+  if (opened.file == nullptr) {
+    throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(opened.error));
   }
+  return opened.file;
+}
+
+}  // namespace
+
+FileStream::FileStream(const std::string& path) : file_(OpenOrRaise(path)) {
   size_ = native::SeekFile(file_, 0, SEEK_END);
   native::SeekFile(file_, 0, SEEK_SET);
   if (size_ < 0) {

@@ -35,7 +35,9 @@ class Stream {
   std::int64_t CopyFrom(Stream& source, std::int64_t count);
 };
 
-// A file opened read-only. Raises EFOpenError when it cannot be opened.
+// A regular file opened read-only. Raises EFOpenError when it cannot be
+// opened, and its kind ENotRegularFile at once, without waiting or reading,
+// when the path names a FIFO, socket or device.
 class FileStream : public Stream {
  public:
   explicit FileStream(const std::string& path);
@@ -53,8 +55,9 @@ class FileStream : public Stream {
   std::int64_t size_ = 0;
 };
 
-// The whole content of the file. Raises EFOpenError when it cannot be
-// opened, EReadError when it cannot be read.
+// The whole content of the regular file. Raises EFOpenError (or
+// ENotRegularFile) when it cannot be opened, EReadError when it cannot be
+// read.
 std::string ReadFileText(const std::string& path);
 
 // Bytes held in memory; writes grow it.

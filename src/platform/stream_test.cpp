@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/exception.h"
+#include "platform/path.h"
 #include "support/scratch_dir.h"
 
 namespace tovik {
@@ -62,6 +63,9 @@ TEST(StreamTest, FileStreamReadsAFileAndRefusesWhatIsNotOne) {
 
   EXPECT_THROW(FileStream((dir / "missing").string()), EFOpenError);
   EXPECT_THROW(FileStream(dir.string()), EFOpenError);
+  // A device opens as a file does; a read of it may never end.
+  EXPECT_THROW(FileStream(kNativeStyle == PathStyle::kPosix ? "/dev/null" : "NUL"),
+               ENotRegularFile);
   try {
     FileStream missing((dir / "missing").string());
   } catch (const EFOpenError& error) {

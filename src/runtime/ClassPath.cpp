@@ -22,14 +22,16 @@ StringList ReadLines(const std::string& file_name) {
 
 // The root, then the archives beside it and in its lib and libs
 // subdirectories, as one path list.
-std::string ArchiveRootList(const std::string& root) {
+std::string ArchiveRootList(const std::string& root, TClassPath& path) {
   std::string list = root.empty() ? std::string() : ExpandFileName(root);
   const std::string dir = ExtractFilePath(list);
   for (const std::string& searched :
        {dir, IncludeTrailingDelimiter(dir + "lib"), IncludeTrailingDelimiter(dir + "libs")}) {
     for (const char* mask : {"*.zip", "*.jar"}) {
       for (const auto& entry : FindEntries(searched + mask)) {
-        list += ListSeparator() + searched + entry.name;
+        if (path.MayAdd(searched + entry.name, entry.special)) {
+          list += ListSeparator() + searched + entry.name;
+        }
       }
     }
   }
@@ -70,7 +72,9 @@ void TClassPath::AddList(const std::string& path_list) {
 }
 
 void TClassPath::AddMatching(const std::string& dir, const std::string& mask) {
-  for (const auto& entry : FindEntries(dir + mask)) AddEntry(dir + entry.name);
+  for (const auto& entry : FindEntries(dir + mask)) {
+    if (MayAdd(dir + entry.name, entry.special)) AddEntry(dir + entry.name);
+  }
 }
 
 std::string TClassPath::AsString() const {
@@ -105,11 +109,20 @@ std::string TClassPath::AddSourceRoot(const std::string& source_file, std::strin
   return class_name;
 }
 
-void TClassPath::AddArchiveRoot(const std::string& root) { AddList(ArchiveRootList(root)); }
+void TClassPath::AddArchiveRoot(const std::string& root) { AddList(ArchiveRootList(root, *this)); }
+
+bool TClassPath::MayAdd(const std::string& path, bool special) {
+  if (!special) return true;
+  const std::string full = ExpandFileName(path);
+  if (std::find(passed_over_.begin(), passed_over_.end(), full) != passed_over_.end()) return false;
+  passed_over_.push_back(full);
+  if (warn_) warn_("Warning: " + full + " is not a regular file; left off the class path");
+  return false;
+}
 
 TClassPath DefaultClassPath(const std::string& home, const std::string& extra_list,
-                            const std::string& archive_root) {
-  TClassPath path;
+                            const std::string& archive_root, const TWarningSink& warn) {
+  TClassPath path(warn);
   const std::string classes = JoinPath(home, {"classes"});
   if (FileExists(classes) || DirectoryExists(classes)) path.AddEntry(classes);
   // A modular runtime keeps its classes in lib/modules; the archives of its
@@ -124,7 +137,11 @@ TClassPath DefaultClassPath(const std::string& home, const std::string& extra_li
   std::string jars_dir = GetEnv("JARS_DIR");
   jars_dir = IncludeTrailingDelimiter(jars_dir.empty() ? "." : jars_dir);
   for (const auto& entry : FindEntries(jars_dir + "*.jar")) {
-    if (entry.IsOrdinaryFile()) path.AddEntry(jars_dir + entry.name);
+    // Hidden and system archives stay off without a word.
+    if (!entry.hidden && !entry.system && !entry.directory &&
+        path.MayAdd(jars_dir + entry.name, entry.special)) {
+      path.AddEntry(jars_dir + entry.name);
+    }
   }
   path.AddList(GetEnv("CLASSPATH"));
   path.AddList(extra_list);

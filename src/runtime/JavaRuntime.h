@@ -72,10 +72,6 @@ struct TRuntimePreferences {
 // the key is no such flag.
 bool ApplyRuntimeVersionFlag(const std::string& key, TRuntimePreferences& preferences);
 
-// Where a runtime sends what it has to tell the user without failing: the
-// tool's message channel. An empty sink drops the warnings.
-using TWarningSink = std::function<void(const std::string& line)>;
-
 // One located Java runtime with the class path and the options its VM is
 // to be created with, and, once created, the VM. A process can create only
 // one VM: the runtime that creates it must live until the process ends.

@@ -6,6 +6,7 @@
 #include "setup/install.h"
 
 int main(int argc, char** argv) {
+  tovik::IgnoreBrokenPipes();
   tovik::SetProgramArguments(argc, argv);
   const auto& arguments = tovik::ProgramArguments();
   tovik::RunGuarded(

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -56,6 +57,32 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// Gives the program the file as its descriptor fd, or the stream broken as
+// asked. A pipe's write end is returned, for the caller to close after the
+// start; its read end is closed at once.
+int SetStream(posix_spawn_file_actions_t& actions, int fd, const std::string& file,
+              BrokenStream broken) {
+  switch (broken) {
+    case BrokenStream::kNone:
+      ::posix_spawn_file_actions_addopen(&actions, fd, file.c_str(), O_WRONLY | O_TRUNC, 0);
+      return -1;
+    case BrokenStream::kReaderGone: {
+      int pipe_fds[2];
+      if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+      ::close(pipe_fds[0]);
+      ::posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], fd);
+      return pipe_fds[1];
+    }
+    case BrokenStream::kFullDisk:
+      ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/full", O_WRONLY, 0);
+      return -1;
+    case BrokenStream::kClosed:
+      ::posix_spawn_file_actions_addclose(&actions, fd);
+      return -1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 Process::Process(const std::string& program, const std::vector<std::string>& args,
@@ -67,8 +94,8 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
   ::posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-  ::posix_spawn_file_actions_addopen(&actions, 1, out_file_.c_str(), O_WRONLY | O_TRUNC, 0);
-  ::posix_spawn_file_actions_addopen(&actions, 2, err_file_.c_str(), O_WRONLY | O_TRUNC, 0);
+  const int output_pipe = SetStream(actions, 1, out_file_, options.broken_output);
+  const int error_pipe = SetStream(actions, 2, err_file_, options.broken_error);
   if (!options.dir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, options.dir.c_str());
 
   std::vector<std::string> argv_texts = {program};
@@ -76,9 +103,23 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
   std::vector<std::string> env_texts = Environment(options);
   auto argv = Pointers(argv_texts);
   auto envp = Pointers(env_texts);
+  // This process ignores SIGPIPE (see Write); the program gets the default
+  // action, as from a shell.
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  ::sigemptyset(&defaults);
+  ::sigaddset(&defaults, SIGPIPE);
+  ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   const int failed =
-      ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+      ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
+  for (const int pipe_end : {output_pipe, error_pipe}) {
+    if (pipe_end >= 0) ::close(pipe_end);
+  }
+  if (options.timeout.count() != 0) deadline_ = std::chrono::steady_clock::now() + options.timeout;
   ::close(pipe_fds[0]);
   input_ = pipe_fds[1];
   if (failed != 0) throw std::runtime_error("cannot start " + program);
@@ -111,9 +152,19 @@ void Process::Write(const std::string& text) {
 ProcessResult Process::Wait() {
   if (input_ >= 0) ::close(input_);
   input_ = -1;
+  const bool timed = deadline_ != std::chrono::steady_clock::time_point();
+  while (timed && Running()) {
+    if (std::chrono::steady_clock::now() >= deadline_) {
+      ::kill(pid_, SIGKILL);
+      timed_out_ = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   while (!exited_) exited_ = ::waitpid(pid_, &status_, 0) == pid_;
   collected_ = true;
   ProcessResult result;
+  result.timed_out = timed_out_;
   result.exit_code = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
   result.out = ReadAndRemove(out_file_);
   result.err = ReadAndRemove(err_file_);

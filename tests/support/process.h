@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,14 +17,25 @@ struct ProcessResult {
   int exit_code = -1;  // 128 + signal when the process was killed
   std::string out;
   std::string err;
+  bool timed_out = false;  // killed when its time was up
 };
+
+// A standard stream the program gets broken instead of a file that collects
+// what it writes: a pipe whose reader has gone, a full disk, or none at all.
+enum class BrokenStream { kNone, kReaderGone, kFullDisk, kClosed };
 
 struct ProcessOptions {
   std::string dir;                                       // empty: the current one
   std::vector<std::pair<std::string, std::string>> env;  // empty value: unset
+  // How long Wait waits before it kills the process, so that a program that
+  // hangs fails its test; zero: as long as it takes.
+  std::chrono::seconds timeout{0};
+  BrokenStream broken_output = BrokenStream::kNone;
+  BrokenStream broken_error = BrokenStream::kNone;
 };
 
 // A started process whose standard input is a pipe held open by the caller.
+// It starts with the default action of SIGPIPE, as from a shell.
 class Process {
  public:
   Process(const std::string& program, const std::vector<std::string>& args,
@@ -47,6 +59,8 @@ class Process {
   int status_ = 0;
   bool exited_ = false;
   bool collected_ = false;
+  bool timed_out_ = false;
+  std::chrono::steady_clock::time_point deadline_;
 };
 
 // Runs the program to its end with the text on standard input.
