@@ -12,7 +12,7 @@ namespace {
 using namespace tovik;
 
 void ReadLikeTheLauncher(const std::uint8_t* data, std::size_t size) {
-  MemoryStream stream(std::vector<std::uint8_t>(data, data + size));
+  TMemoryStream stream(std::vector<std::uint8_t>(data, data + size));
   const TClassFile file(stream);
   file.HasMain();
   for (std::size_t i = 1; i <= file.Methods().Count(); ++i) {
@@ -33,7 +33,7 @@ void Try(Read read) {
 }
 
 void ReadWhole(const std::uint8_t* data, std::size_t size) {
-  MemoryStream stream(std::vector<std::uint8_t>(data, data + size));
+  TMemoryStream stream(std::vector<std::uint8_t>(data, data + size));
   const TClassFile file(stream, TClassFileExtent::kWhole);
   Try([&] { file.SourceFile(); });
   Try([&] { file.ClassSignature(); });

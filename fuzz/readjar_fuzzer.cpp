@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < zip.Count(); ++i) {
       Expecting([&] { zip.ExtractEntry(i); });
       Expecting([&] {
-        const std::unique_ptr<Stream> entry = zip.OpenEntry(i);
+        const std::unique_ptr<TStream> entry = zip.OpenEntry(i);
         char chunk[4096];
         while (entry->Read(chunk, sizeof chunk) != 0) {
         }

@@ -23,11 +23,11 @@ std::size_t ListPosition(std::size_t index, std::size_t count) {
   return index - 1;
 }
 
-using ClassFileReader = ByteCursor<EPrematureEnd>;
+using ClassFileReader = TByteCursor<EPrematureEnd>;
 
 // A cursor over the next count bytes of the stream, or over as many as came.
 template <std::size_t N>
-ClassFileReader ReadBytes(Stream& stream, std::uint8_t (&bytes)[N]) {
+ClassFileReader ReadBytes(TStream& stream, std::uint8_t (&bytes)[N]) {
   return ClassFileReader({bytes, stream.Read(bytes, N)}, kPrematureEnd);
 }
 
@@ -37,7 +37,7 @@ ClassFileReader ReadBytes(Stream& stream, std::uint8_t (&bytes)[N]) {
 // is refused before anything is read or allocated.
 class TClassInput {
  public:
-  explicit TClassInput(Stream& stream)
+  explicit TClassInput(TStream& stream)
       : stream_(stream), left_(std::max<std::int64_t>(stream.Size() - stream.Position(), 0)) {}
 
   std::uint64_t Offset() const { return offset_; }
@@ -85,7 +85,7 @@ class TClassInput {
     offset_ += count;
   }
 
-  Stream& stream_;
+  TStream& stream_;
   std::uint64_t left_;
   std::uint64_t offset_ = 0;
   std::uint8_t bytes_[4] = {};
@@ -97,7 +97,7 @@ class TClassInput {
 std::uint16_t IndexIn(const TPoolItem& item) {
   const std::span payload(reinterpret_cast<const std::uint8_t*>(item.Data.data()),
                           item.Data.size());
-  return ByteCursor<EFileFormatException>(payload, kBadPool).U16BE();
+  return TByteCursor<EFileFormatException>(payload, kBadPool).U16BE();
 }
 
 // A pool index that names no entry, as a fault of the file at the byte where
@@ -269,15 +269,15 @@ StringList ClassesOf(const TConstantPool& pool, const TAttribute* attribute) {
 
 }  // namespace
 
-std::uint8_t ReadU1(Stream& stream) {
+std::uint8_t ReadU1(TStream& stream) {
   std::uint8_t bytes[1];
   return ReadBytes(stream, bytes).U8();
 }
-std::uint16_t ReadU2(Stream& stream) {
+std::uint16_t ReadU2(TStream& stream) {
   std::uint8_t bytes[2];
   return ReadBytes(stream, bytes).U16BE();
 }
-std::uint32_t ReadU4(Stream& stream) {
+std::uint32_t ReadU4(TStream& stream) {
   std::uint8_t bytes[4];
   return ReadBytes(stream, bytes).U32BE();
 }
@@ -336,7 +336,7 @@ const TFieldInfo& TFieldList::Item(std::size_t index) const {
 
 // The stream is read as the parse goes, and left just after the last byte
 // the class took.
-TClassFile::TClassFile(Stream& stream, TClassFileExtent extent) {
+TClassFile::TClassFile(TStream& stream, TClassFileExtent extent) {
   TClassInput in(stream);
   if (in.U32BE() != 0xCAFEBABE) throw EBadMagicNumber("Bad magic number.");
   minor_version_ = in.U16BE();

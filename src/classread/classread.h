@@ -36,9 +36,9 @@ class EPrematureEnd : public EFileFormatException {
 
 // Big-endian reads that raise EFileFormatException "premature end of file
 // reached" when the stream delivers fewer bytes than asked.
-std::uint8_t ReadU1(Stream& stream);
-std::uint16_t ReadU2(Stream& stream);
-std::uint32_t ReadU4(Stream& stream);
+std::uint8_t ReadU1(TStream& stream);
+std::uint16_t ReadU2(TStream& stream);
+std::uint32_t ReadU4(TStream& stream);
 
 enum : std::uint8_t {
   kTagUtf8 = 1,
@@ -167,7 +167,7 @@ class TClassFile {
   // the stream there. The stream needs a size and is never moved backwards;
   // the caller keeps it. Raises EFileFormatException, EBadMagicNumber or
   // EListError (a Class index of 0 or past the pool).
-  explicit TClassFile(Stream& stream, TClassFileExtent extent = TClassFileExtent::kThroughMethods);
+  explicit TClassFile(TStream& stream, TClassFileExtent extent = TClassFileExtent::kThroughMethods);
 
   const TConstantPool& ConstantPool() const { return pool_; }
   std::uint16_t MinorVersion() const { return minor_version_; }

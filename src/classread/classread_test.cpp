@@ -45,7 +45,7 @@ Bytes CutAfterTheMethods(Bytes bytes) {
 }
 
 TClassFile Parse(const Bytes& bytes, TClassFileExtent extent = TClassFileExtent::kThroughMethods) {
-  MemoryStream stream(bytes);
+  TMemoryStream stream(bytes);
   return TClassFile(stream, extent);
 }
 
@@ -259,7 +259,7 @@ TEST(ClassReadTest, AttributesTheToolsDoNotDecodeAreSkippedWithTheirLength) {
 
 // A stream of zeros of any size, held nowhere; it notes the largest read
 // asked of it.
-class ZerosAfter : public Stream {
+class ZerosAfter : public TStream {
  public:
   ZerosAfter(Bytes head, std::int64_t size) : head_(std::move(head)), size_(size) {}
   std::size_t Read(void* buffer, std::size_t count) override {
@@ -274,10 +274,10 @@ class ZerosAfter : public Stream {
     return n;
   }
   std::size_t Write(const void*, std::size_t) override { return 0; }
-  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
-    if (origin == SeekOrigin::kBeginning) position_ = offset;
-    if (origin == SeekOrigin::kCurrent) position_ += offset;
-    if (origin == SeekOrigin::kEnd) position_ = size_ + offset;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+    if (origin == TSeekOrigin::kBeginning) position_ = offset;
+    if (origin == TSeekOrigin::kCurrent) position_ += offset;
+    if (origin == TSeekOrigin::kEnd) position_ = size_ + offset;
     return position_;
   }
   std::size_t largest_read = 0;
@@ -365,7 +365,7 @@ TEST(ClassReadTest, ReadsFromThePositionAndStopsAtTheEndOfTheExtent) {
   // eight bytes.
   for (const Case& c : {Case{TClassFileExtent::kThroughMethods, class_end - 10, ""},
                         Case{TClassFileExtent::kWhole, class_end, "App.java"}}) {
-    MemoryStream stream(bytes);
+    TMemoryStream stream(bytes);
     stream.SetPosition(4);
     const TClassFile file(stream, c.extent);
     EXPECT_EQ(file.ThisClassName(), "com/acme/App");
@@ -567,14 +567,14 @@ TEST(ClassReadTest, ReadsAClassCompiledByJavac) {
   ASSERT_EQ(std::system(command.c_str()), 0);
 
   const std::string path = (dir / "com" / "acme" / "App.class").string();
-  FileStream stream(path);
+  TFileStream stream(path);
   const TClassFile file(stream);
   EXPECT_EQ(file.ThisClassName(), "com/acme/App");
   EXPECT_EQ(file.SuperClassName(), "java/lang/Object");
   EXPECT_EQ(file.Interfaces(), StringList{"java/lang/Runnable"});
   EXPECT_TRUE(file.HasMain());
 
-  FileStream again(path);
+  TFileStream again(path);
   const TClassFile whole(again, TClassFileExtent::kWhole);
   EXPECT_EQ(again.Position(), again.Size());
   EXPECT_EQ(whole.SourceFile(), "App.java");

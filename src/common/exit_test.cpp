@@ -16,7 +16,7 @@ TEST(ExitProgramTest, ExitsWithTheCodeAndPromptsOnlyWithAConsole) {
   SetHasConsole(true);
   // A POSIX exit status keeps the low eight bits; Windows keeps the code.
   EXPECT_EXIT(ExitProgram({.code = -1}),
-              testing::ExitedWithCode(kNativeStyle == PathStyle::kWindows ? -1 : 255), "");
+              testing::ExitedWithCode(kNativeStyle == TPathStyle::kWindows ? -1 : 255), "");
 }
 
 class RunGuardedTest : public testing::Test {

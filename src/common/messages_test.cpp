@@ -8,17 +8,17 @@
 namespace tovik {
 namespace {
 
-class RecordingDialogs : public Dialogs {
+class RecordingDialogs : public TDialogs {
  public:
-  DialogResult ShowMessage(const std::string& caption, const std::string& text,
-                           DialogButtons buttons) override {
+  TDialogResult ShowMessage(const std::string& caption, const std::string& text,
+                           TDialogButtons buttons) override {
     shown.push_back({caption, text, buttons});
-    return DialogResult::kOk;
+    return TDialogResult::kOk;
   }
   struct Shown {
     std::string caption;
     std::string text;
-    DialogButtons buttons;
+    TDialogButtons buttons;
   };
   std::vector<Shown> shown;
 };
@@ -43,7 +43,7 @@ TEST(ShowLinesTest, WindowedShowsOneBoxStartingWithALineBreak) {
   ASSERT_EQ(dialogs.shown.size(), 2u);
   EXPECT_EQ(dialogs.shown[0].caption, "Tovik Java Launcher");
   EXPECT_EQ(dialogs.shown[0].text, "\r\na\r\nb\r\n");
-  EXPECT_EQ(dialogs.shown[0].buttons, DialogButtons::kOk);
+  EXPECT_EQ(dialogs.shown[0].buttons, TDialogButtons::kOk);
   EXPECT_EQ(dialogs.shown[1].text, "\r\nonly");
 }
 

@@ -2,11 +2,11 @@
 
 namespace tovik {
 
-bool IsOptionWord(std::string_view argument, PathStyle style) {
+bool IsOptionWord(std::string_view argument, TPathStyle style) {
   if (argument.empty()) return false;
   if (argument[0] == '-') return true;
   return argument[0] == '/' &&
-         (style == PathStyle::kWindows || argument.find('/', 1) == std::string_view::npos);
+         (style == TPathStyle::kWindows || argument.find('/', 1) == std::string_view::npos);
 }
 
 }  // namespace tovik

@@ -18,8 +18,8 @@ TEST(IsOptionWordTest, SlashIsAnOptionPrefixUnlessItBeginsAPosixPath) {
       {"-cp", true, true},        {"//x", true, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IsOptionWord(c.argument, PathStyle::kWindows), c.on_windows) << c.argument;
-    EXPECT_EQ(IsOptionWord(c.argument, PathStyle::kPosix), c.on_posix) << c.argument;
+    EXPECT_EQ(IsOptionWord(c.argument, TPathStyle::kWindows), c.on_windows) << c.argument;
+    EXPECT_EQ(IsOptionWord(c.argument, TPathStyle::kPosix), c.on_posix) << c.argument;
   }
 }
 

@@ -1,10 +1,10 @@
 #include "compile/Compile.h"
 
 #include "common/exit.h"
-#include "compile/CompileOptions.h"
-#include "compile/CompileSources.h"
-#include "compile/CompileTexts.h"
-#include "compile/SourceSelection.h"
+#include "compile/compile_options.h"
+#include "compile/compile_sources.h"
+#include "compile/compile_texts.h"
+#include "compile/source_selection.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -14,7 +14,7 @@ namespace tovik {
 namespace {
 
 // The sources of the file arguments, with those that need compiling queued.
-TSourceSelection SelectSources(const CompileArguments& arguments) {
+TSourceSelection SelectSources(const TCompileArguments& arguments) {
   TSourceSelection selection(arguments.ForceRecompile, arguments.OutputDirectory);
   for (const auto& argument : arguments.FileArguments) selection.ExpandArgument(argument);
   return selection;
@@ -38,7 +38,7 @@ TExitStatus CompileMain(const StringList& command_line, TJavaHost& java,
   StringList missing_files;
   const StringList expanded = ExpandArgumentFiles(command_line, missing_files);
   for (const auto& name : missing_files) WriteLine(FileNotFound(name));
-  CompileArguments arguments = ParseCompileOptions(expanded);
+  TCompileArguments arguments = ParseCompileOptions(expanded);
   SetPauseOnVMExit(arguments.Pause);
   const auto ended = [&](int code) { return TExitStatus{.code = code, .pause = arguments.Pause}; };
   if (arguments.FileArguments.empty()) {

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "common/exit.h"
-#include "compile/JavaCompiler.h"
-#include "compile/JikesEngine.h"
+#include "compile/java_compiler.h"
+#include "compile/jikes_engine.h"
 #include "platform/exception.h"
 #include "platform/text.h"
-#include "runtime/JavaHost.h"
+#include "runtime/java_host.h"
 
 namespace tovik {
 

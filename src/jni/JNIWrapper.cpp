@@ -22,7 +22,7 @@ const jvalue* Arguments(const TJavaParams* params) {
 }
 
 // What one call needs, whichever form it takes.
-struct CallSite {
+struct TCallSite {
   JNIEnv* env;
   TMethodKind kind;
   jobject target;
@@ -32,7 +32,7 @@ struct CallSite {
 };
 
 template <typename R, int Index>
-R CallAs(const jni::CallForms<R, Index>& forms, const CallSite& site) {
+R CallAs(const jni::TCallForms<R, Index>& forms, const TCallSite& site) {
   switch (site.kind) {
     case mkStatic:
       return forms.Static(site.env, site.java_class, site.method, site.args);
@@ -129,7 +129,7 @@ TJavaMethod TJavaMethod::CreateNoArgs(const TJavaClass& java_class, std::string_
 }
 
 TJavaValue TJavaMethod::Call(const TJavaParams* params, const TJavaObject* target) const {
-  const CallSite site{CurrentEnv(),       kind_,      target != nullptr ? target->Ref() : nullptr,
+  const TCallSite site{CurrentEnv(),       kind_,      target != nullptr ? target->Ref() : nullptr,
                       java_class_->Ref(), method_id_, Arguments(params)};
   TJavaValue result;
   switch (return_type_) {

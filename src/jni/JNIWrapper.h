@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jni/JavaEnv.h"
+#include "jni/java_env.h"
 #include "jni/jni.h"
 
 namespace tovik {

@@ -7,7 +7,7 @@
 
 #include "platform/path.h"
 #include "runtime/JavaRuntime.h"
-#include "testing/JavaTestClasses.h"
+#include "testing/java_test_classes.h"
 
 namespace tovik {
 namespace {
@@ -114,7 +114,7 @@ TEST_F(RecordingEnvTest, AFailedLookupClearsThePendingExceptionBeforeRaising) {
 class JavaWrapperTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (kNativeStyle == PathStyle::kWindows) GTEST_SKIP() << kNoJavaUnderWine;
+    if (kNativeStyle == TPathStyle::kWindows) GTEST_SKIP() << kNoJavaUnderWine;
     UseJavaTestClasses();
   }
 };

@@ -8,7 +8,7 @@ std::string DotsToSlashes(std::string_view name) { return ReplaceChars(name, "."
 
 std::string SlashesToDots(std::string_view name) { return ReplaceChars(name, "/", '.'); }
 
-std::string ToBackslashes(std::string_view name, PathStyle style) {
+std::string ToBackslashes(std::string_view name, TPathStyle style) {
   return ReplaceChars(name, "./", PathDelimiter(style));
 }
 

@@ -14,6 +14,6 @@ std::string DotsToSlashes(std::string_view name);
 // java/lang/String -> java.lang.String
 std::string SlashesToDots(std::string_view name);
 // com.foo/Main -> com\foo\Main (com/foo/Main on POSIX): a relative path.
-std::string ToBackslashes(std::string_view name, PathStyle style = kNativeStyle);
+std::string ToBackslashes(std::string_view name, TPathStyle style = kNativeStyle);
 
 }  // namespace tovik

@@ -162,22 +162,22 @@ inline constexpr EnvFunction<174, void(jobjectArray, jsize, jobject)> SetObjectA
 // nonvirtual form follows the virtual one by 30 entries, the static form by
 // 80, and the result types follow each other every third entry.
 template <typename R, int VirtualIndex>
-struct CallForms {
+struct TCallForms {
   EnvFunction<VirtualIndex, R(jobject, jmethodID, const jvalue*)> Virtual;
   EnvFunction<VirtualIndex + 30, R(jobject, jclass, jmethodID, const jvalue*)> Nonvirtual;
   EnvFunction<VirtualIndex + 80, R(jclass, jmethodID, const jvalue*)> Static;
 };
 
-inline constexpr CallForms<jobject, 36> CallObjectMethodA{};
-inline constexpr CallForms<jboolean, 39> CallBooleanMethodA{};
-inline constexpr CallForms<jbyte, 42> CallByteMethodA{};
-inline constexpr CallForms<jchar, 45> CallCharMethodA{};
-inline constexpr CallForms<jshort, 48> CallShortMethodA{};
-inline constexpr CallForms<jint, 51> CallIntMethodA{};
-inline constexpr CallForms<jlong, 54> CallLongMethodA{};
-inline constexpr CallForms<jfloat, 57> CallFloatMethodA{};
-inline constexpr CallForms<jdouble, 60> CallDoubleMethodA{};
-inline constexpr CallForms<void, 63> CallVoidMethodA{};
+inline constexpr TCallForms<jobject, 36> CallObjectMethodA{};
+inline constexpr TCallForms<jboolean, 39> CallBooleanMethodA{};
+inline constexpr TCallForms<jbyte, 42> CallByteMethodA{};
+inline constexpr TCallForms<jchar, 45> CallCharMethodA{};
+inline constexpr TCallForms<jshort, 48> CallShortMethodA{};
+inline constexpr TCallForms<jint, 51> CallIntMethodA{};
+inline constexpr TCallForms<jlong, 54> CallLongMethodA{};
+inline constexpr TCallForms<jfloat, 57> CallFloatMethodA{};
+inline constexpr TCallForms<jdouble, 60> CallDoubleMethodA{};
+inline constexpr TCallForms<void, 63> CallVoidMethodA{};
 
 // Entries 0 to 2 of the VM's table are reserved.
 inline constexpr Function<JavaVM, 3, jint()> DestroyJavaVM{};

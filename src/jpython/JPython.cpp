@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/exit.h"
-#include "jni/JavaEnv.h"
-#include "jpython/JPythonTexts.h"
+#include "jni/java_env.h"
+#include "jpython/j_python_texts.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
@@ -20,11 +20,11 @@ constexpr const char* kHomeMasks[] = {"jpython*", "jython*"};
 // The interpreter's main classes, oldest first. JPython took the words
 // after "-c" as one command, each with the blank before it; Jython takes the
 // first word as the command and the words after it as sys.argv[1:].
-struct MainClass {
+struct TMainClass {
   const char* name;
   bool command_then_arguments;
 };
-constexpr MainClass kMainClasses[] = {{"org.python.util.jpython", false},
+constexpr TMainClass kMainClasses[] = {{"org.python.util.jpython", false},
                                       {"org.python.core.jpython", false},
                                       {"org.python.util.jython", true}};
 
@@ -72,7 +72,7 @@ std::string ArchiveNamedIn(const std::string& text) {
 
 std::string LauncherText(const std::string& path) {
   try {
-    FileStream stream(path);
+    TFileStream stream(path);
     std::string text(kLauncherTextLimit, '\0');
     text.resize(stream.Read(text.data(), text.size()));
     return text;
@@ -89,7 +89,7 @@ std::string ResolveScript(const std::string& script) {
   return {};
 }
 
-StringList ArgumentsFor(const MainClass& main_class, StringList args) {
+StringList ArgumentsFor(const TMainClass& main_class, StringList args) {
   const auto command = std::find(args.begin(), args.end(), "-c");
   if (main_class.command_then_arguments || command == args.end()) return args;
   std::string joined;
@@ -101,7 +101,7 @@ StringList ArgumentsFor(const MainClass& main_class, StringList args) {
 
 // The exit code: 1 when the interpreter's main ended by throwing.
 int RunInterpreter(TJavaHost& java, const StringList& args) {
-  for (const MainClass& main_class : kMainClasses) {
+  for (const TMainClass& main_class : kMainClasses) {
     try {
       return java.RunProgramToEnd(main_class.name, ArgumentsFor(main_class, args)) ? 0 : 1;
     } catch (const EJavaClassNotFound&) {
@@ -113,8 +113,8 @@ int RunInterpreter(TJavaHost& java, const StringList& args) {
 
 }  // namespace
 
-JPythonArguments ParseJPythonArguments(const StringList& arguments) {
-  JPythonArguments parsed;
+TJPythonArguments ParseJPythonArguments(const StringList& arguments) {
+  TJPythonArguments parsed;
   parsed.ShowUsage = arguments.size() > 1 && (arguments[1] == "-?" || arguments[1] == "/?");
   for (std::size_t index = 1; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
@@ -190,7 +190,7 @@ std::string JPythonArchive(const std::string& home) {
 
 TJPythonSearch DefaultJPythonSearch() {
   TJPythonSearch search;
-  if constexpr (kNativeStyle == PathStyle::kPosix) {
+  if constexpr (kNativeStyle == TPathStyle::kPosix) {
     search.Roots = {"/", "/opt/", "/usr/local/", "/usr/share/"};
     search.ProgramOnPath = true;
     search.Archives = {{"/usr/share/jython", "/usr/share/java/jython.jar"}};
@@ -255,7 +255,7 @@ void FindJPythonHome(std::string& dir, const StringList& roots) {
 }
 
 int RunJPython(const StringList& command_line, TJavaHost& java, const TJPythonSearch& search) {
-  const JPythonArguments arguments = ParseJPythonArguments(command_line);
+  const TJPythonArguments arguments = ParseJPythonArguments(command_line);
   if (arguments.ShowUsage) {
     ShowJPythonUsage(command_line.at(0));
     return 0;

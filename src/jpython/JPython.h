@@ -9,12 +9,12 @@
 
 #include "platform/exception.h"
 #include "platform/text.h"
-#include "runtime/JavaHost.h"
+#include "runtime/java_host.h"
 
 namespace tovik {
 
 // What the command line asks of the interpreter and of the VM.
-struct JPythonArguments {
+struct TJPythonArguments {
   StringList JPythonOptions;  // for the interpreter, before the script
   std::string Script;         // the first argument that is not an option
   StringList ScriptArgs;      // everything after the script
@@ -26,7 +26,7 @@ struct JPythonArguments {
 };
 
 // Parses arguments[1..] (arguments[0], the program path, is not looked at).
-JPythonArguments ParseJPythonArguments(const StringList& arguments);
+TJPythonArguments ParseJPythonArguments(const StringList& arguments);
 
 void ShowJPythonBanner();
 // The banner and the usage text, with the program's name.

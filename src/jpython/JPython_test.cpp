@@ -29,7 +29,7 @@ TEST_P(ParseJPythonArgumentsTest, SplitsInterpreterAndVMOptionsScriptAndItsArgum
   const ParseCase& c = GetParam();
   StringList arguments = {"tovikp"};
   arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-  const JPythonArguments parsed = ParseJPythonArguments(arguments);
+  const TJPythonArguments parsed = ParseJPythonArguments(arguments);
   EXPECT_EQ(parsed.JPythonOptions, c.options);
   EXPECT_EQ(parsed.Script, c.script);
   EXPECT_EQ(parsed.ScriptArgs, c.script_args);
@@ -122,7 +122,7 @@ std::string LauncherScript(const std::string& archive) {
 }
 
 TEST_F(FindJPythonHomeTest, ALauncherLeadsToTheArchiveItNames) {
-  if constexpr (kNativeStyle == PathStyle::kWindows) {
+  if constexpr (kNativeStyle == TPathStyle::kWindows) {
     GTEST_SKIP() << "Debian's launcher is a shell script that names the archive by its POSIX "
                     "path; a Windows Jython's launcher is jython.exe, its archive above bin";
   }

@@ -3,7 +3,7 @@
 #include "common/messages.h"
 #include "jpython/JPython.h"
 #include "platform/process.h"
-#include "runtime/JavaHost.h"
+#include "runtime/java_host.h"
 
 namespace tovik {
 

@@ -3,7 +3,7 @@
 #include "common/messages.h"
 #include "jni/JNIWrapper.h"
 #include "jni/JUtils.h"
-#include "launch/LaunchTexts.h"
+#include "launch/launch_texts.h"
 #include "launch/report.h"
 
 namespace tovik {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "runtime/JavaHost.h"
+#include "runtime/java_host.h"
 
 namespace tovik {
 

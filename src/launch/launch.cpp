@@ -6,17 +6,17 @@
 #include "common/messages.h"
 #include "common/option_word.h"
 #include "jni/JUtils.h"
-#include "jni/JavaEnv.h"
-#include "launch/LaunchTexts.h"
+#include "jni/java_env.h"
+#include "launch/launch_texts.h"
 #include "launch/report.h"
 #include "launch/source_file.h"
 #include "launch/target.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "runtime/ClassPath.h"
-#include "runtime/ReleaseFile.h"
-#include "runtime/VMOptions.h"
+#include "runtime/class_path.h"
+#include "runtime/release_file.h"
+#include "runtime/vm_options.h"
 
 namespace tovik {
 
@@ -24,7 +24,7 @@ namespace {
 
 // Applies one option word to the arguments; returns false when the option
 // needs a value that is not there, which ends parsing.
-bool ApplyOption(const StringList& arguments, std::size_t& index, LaunchArguments& parsed) {
+bool ApplyOption(const StringList& arguments, std::size_t& index, TLaunchArguments& parsed) {
   const std::string& argument = arguments[index];
   // The word as its '-' form: /Q and -q are one option.
   std::string key = LowerCase(argument);
@@ -59,7 +59,7 @@ bool ApplyOption(const StringList& arguments, std::size_t& index, LaunchArgument
 }
 
 // The class to run, and what the target's file told about it.
-struct ResolvedTarget {
+struct TResolvedTarget {
   std::unique_ptr<TClassFile> class_file;  // none when no file could be opened
   std::string main_class;
   std::string file_name;    // the target as typed when a file was read
@@ -91,10 +91,10 @@ bool ChoosesModernRuntime(TJavaHost& java, const TRuntimePreferences& preference
 
 // None for an archive without a usable class, for a class file that cannot
 // be read and for a target that is no regular file (the user has been told).
-std::optional<ResolvedTarget> ResolveTarget(const std::string& target, TTargetKind kind,
-                                            const LaunchArguments& arguments, bool report,
+std::optional<TResolvedTarget> ResolveTarget(const std::string& target, TTargetKind kind,
+                                            const TLaunchArguments& arguments, bool report,
                                             TJavaHost& java) {
-  ResolvedTarget resolved;
+  TResolvedTarget resolved;
   const std::string file = kind == TTargetKind::kArchive ? target : WithExtension(target, ".class");
   try {
     TOpenedTarget opened = OpenTarget(file, kind);
@@ -127,7 +127,7 @@ std::optional<ResolvedTarget> ResolveTarget(const std::string& target, TTargetKi
 // Chooses the runtime that can run the class, with the archive target on
 // the class path it builds; false when none is installed (the user has been
 // told).
-bool ChooseRuntime(TJavaHost& java, const ResolvedTarget& target, TRuntimePreferences preferences) {
+bool ChooseRuntime(TJavaHost& java, const TResolvedTarget& target, TRuntimePreferences preferences) {
   const int class_version = target.class_file ? target.class_file->MajorVersion() : 0;
   preferences.MinimumRelease = ReleaseForClassVersion(class_version);
   if (target.found_in_archive) preferences.ArchiveRoot = target.file_name;
@@ -160,7 +160,7 @@ int ShowVersion(TJavaHost& java, const TRuntimePreferences& preferences) {
 // is reported, a class without a static main is tried as an applet, and a
 // main that ended by throwing (the VM has printed why) fails the launch.
 int RunMainOrApplet(TJavaHost& java, const ShowAppletFunction& show_applet,
-                    const ResolvedTarget& target, const StringList& program_args, bool report) {
+                    const TResolvedTarget& target, const StringList& program_args, bool report) {
   try {
     return java.RunProgramToEnd(target.main_class, program_args) ? 0 : 1;
   } catch (const EJavaClassNotFound& error) {
@@ -177,7 +177,7 @@ int RunMainOrApplet(TJavaHost& java, const ShowAppletFunction& show_applet,
 // beside it. A class in the default package runs in its own directory,
 // which becomes the current directory: the archives beside it are found
 // there.
-std::string AddClassFileRoots(TJavaHost& java, const ResolvedTarget& target) {
+std::string AddClassFileRoots(TJavaHost& java, const TResolvedTarget& target) {
   std::string root;
   java.AddClassRoot(target.main_class, target.file_name, root);
   if (root.empty()) SetCurrentDir(ExtractFileDir(ExpandFileName(target.file_name)));
@@ -188,7 +188,7 @@ std::string AddClassFileRoots(TJavaHost& java, const ResolvedTarget& target) {
 // What java tells a runtime of today it runs, so that jps, jcmd and the
 // like name the program: the main class, or the archive, then the
 // program's arguments.
-void NameTheCommand(TJavaHost& java, const ResolvedTarget& target, const StringList& program_args) {
+void NameTheCommand(TJavaHost& java, const TResolvedTarget& target, const StringList& program_args) {
   StringList command = {target.found_in_archive ? target.file_name
                                                 : SlashesToDots(target.main_class)};
   command.insert(command.end(), program_args.begin(), program_args.end());
@@ -199,10 +199,10 @@ void NameTheCommand(TJavaHost& java, const ResolvedTarget& target, const StringL
 // The launch of a class file, an archive or a class by name; a source file
 // whose class loader class is missing comes here for the class of its name
 // on the runtime it has chosen.
-int LaunchClass(const std::string& target, TTargetKind kind, const LaunchArguments& arguments,
+int LaunchClass(const std::string& target, TTargetKind kind, const TLaunchArguments& arguments,
                 TJavaHost& java, const ShowAppletFunction& show_applet, bool runtime_chosen,
                 bool report) {
-  std::optional<ResolvedTarget> resolved = ResolveTarget(target, kind, arguments, report, java);
+  std::optional<TResolvedTarget> resolved = ResolveTarget(target, kind, arguments, report, java);
   if (!resolved) return 1;
   if (!runtime_chosen) {
     if (!ChooseRuntime(java, *resolved, arguments.Runtime)) return 1;
@@ -225,7 +225,7 @@ int LaunchClass(const std::string& target, TTargetKind kind, const LaunchArgumen
   return RunMainOrApplet(java, show_applet, *resolved, arguments.ProgramArgs, report);
 }
 
-int LaunchTarget(const LaunchArguments& arguments, TJavaHost& java,
+int LaunchTarget(const TLaunchArguments& arguments, TJavaHost& java,
                  const ShowAppletFunction& show_applet, bool report) {
   const TTargetKind kind = TargetKindOf(arguments.Target);
   if (kind != TTargetKind::kSource) {
@@ -242,8 +242,8 @@ int LaunchTarget(const LaunchArguments& arguments, TJavaHost& java,
 
 }  // namespace
 
-LaunchArguments ParseLaunchArguments(const StringList& arguments) {
-  LaunchArguments parsed;
+TLaunchArguments ParseLaunchArguments(const StringList& arguments) {
+  TLaunchArguments parsed;
   for (std::size_t index = 1; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
     if (!parsed.Target.empty()) {
@@ -261,14 +261,14 @@ LaunchArguments ParseLaunchArguments(const StringList& arguments) {
 
 void ShowUsage() { ShowLines(Usage); }
 
-void ApplyVMArguments(TJavaHost& java, const LaunchArguments& arguments) {
+void ApplyVMArguments(TJavaHost& java, const TLaunchArguments& arguments) {
   java.ProcessVMOptions(arguments.VmOptions);
   java.AddClassPathLists(arguments.ClassPath);
 }
 
 TExitStatus Launch(const StringList& command_line, TJavaHost& java,
                    const ShowAppletFunction& show_applet) {
-  const LaunchArguments arguments = ParseLaunchArguments(command_line);
+  const TLaunchArguments arguments = ParseLaunchArguments(command_line);
   SetPauseOnVMExit(arguments.Pause);
   const auto status = [&](int code) { return TExitStatus{.code = code, .pause = arguments.Pause}; };
   if (arguments.ClearCache) {

@@ -7,12 +7,12 @@
 #include "common/exit.h"
 #include "launch/applet.h"
 #include "platform/text.h"
-#include "runtime/JavaHost.h"
+#include "runtime/java_host.h"
 
 namespace tovik {
 
 // What the launcher's command line asks for.
-struct LaunchArguments {
+struct TLaunchArguments {
   StringList VmOptions;    // handed to the runtime's VM option parser, in order
   StringList ClassPath;    // the path lists of -classpath and -cp, in order
   StringList ProgramArgs;  // the Java program's arguments
@@ -26,14 +26,14 @@ struct LaunchArguments {
 
 // Parses arguments[1..] (arguments[0], the program path, is not looked at).
 // Never fails.
-LaunchArguments ParseLaunchArguments(const StringList& arguments);
+TLaunchArguments ParseLaunchArguments(const StringList& arguments);
 
 // Shows the usage text.
 void ShowUsage();
 
 // Hands the command line's VM options and class path lists to the chosen
 // runtime.
-void ApplyVMArguments(TJavaHost& java, const LaunchArguments& arguments);
+void ApplyVMArguments(TJavaHost& java, const TLaunchArguments& arguments);
 
 // Runs one launch from the command line on the Java runtime and returns how
 // the process ends. Raises EClasspathException for a class file that is not

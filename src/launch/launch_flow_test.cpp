@@ -7,7 +7,7 @@
 #include "classread/classread.h"
 #include "common/exit.h"
 #include "common/messages.h"
-#include "launch/LaunchTexts.h"
+#include "launch/launch_texts.h"
 #include "launch/launch.h"
 #include "launch/source_file.h"
 #include "launch/target.h"

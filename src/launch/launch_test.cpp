@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "launch/LaunchTexts.h"
+#include "launch/launch_texts.h"
 #include "launch/target.h"
 #include "platform/path.h"
 
@@ -12,7 +12,7 @@ namespace {
 // A class file by its full path. On Windows a word that begins with '/' is
 // an option, so the path there begins with a drive.
 constexpr const char* kFullClassFile =
-    kNativeStyle == PathStyle::kWindows ? R"(C:\src\App.class)" : "/src/App.class";
+    kNativeStyle == TPathStyle::kWindows ? R"(C:\src\App.class)" : "/src/App.class";
 
 struct ParseCase {
   StringList arguments;  // after the program path
@@ -31,7 +31,7 @@ TEST_P(ParseLaunchArgumentsTest, SplitsOptionsTargetAndProgramArguments) {
   const ParseCase& c = GetParam();
   StringList arguments = {"tovik"};
   arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-  const LaunchArguments parsed = ParseLaunchArguments(arguments);
+  const TLaunchArguments parsed = ParseLaunchArguments(arguments);
   EXPECT_EQ(parsed.VmOptions, c.vm_options);
   EXPECT_EQ(parsed.ClassPath, c.class_path);
   EXPECT_EQ(parsed.Target, c.target);

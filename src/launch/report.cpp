@@ -2,8 +2,8 @@
 
 #include "common/messages.h"
 #include "jni/JUtils.h"
-#include "launch/LaunchTexts.h"
-#include "runtime/ReleaseFile.h"
+#include "launch/launch_texts.h"
+#include "runtime/release_file.h"
 
 namespace tovik {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/JavaHost.h"
+#include "runtime/java_host.h"
 
 namespace tovik {
 

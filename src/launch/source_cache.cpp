@@ -23,7 +23,7 @@ constexpr char kTemporarySuffix[] = ".tmp";
 
 StringList ChildNames(const std::string& dir) {
   StringList names;
-  for (const FoundEntry& child : FindEntries(JoinPath(dir, {"*"}))) names.push_back(child.name);
+  for (const TFoundEntry& child : FindEntries(JoinPath(dir, {"*"}))) names.push_back(child.name);
   return names;
 }
 
@@ -103,22 +103,22 @@ bool IsPlainName(const std::string& name) {
          name.find_first_of("/\\") == std::string::npos;
 }
 
-enum class SourceState { kUnchanged, kTouched, kChanged };
+enum class TSourceState { kUnchanged, kTouched, kChanged };
 
 // Compares the source with its record; the content is hashed only when the
 // size is the same and the time is not. A touched source takes its new time.
-SourceState CheckSource(TCachedSource& source) {
+TSourceState CheckSource(TCachedSource& source) {
   const auto size = FileSize(source.Path);
   const auto time = FileAge(source.Path);
-  if (!size || !time || *size != source.Size) return SourceState::kChanged;
-  if (*time == source.Time) return SourceState::kUnchanged;
+  if (!size || !time || *size != source.Size) return TSourceState::kChanged;
+  if (*time == source.Time) return TSourceState::kUnchanged;
   try {
-    if (ContentHash(ReadFileText(source.Path)) != source.Hash) return SourceState::kChanged;
+    if (ContentHash(ReadFileText(source.Path)) != source.Hash) return TSourceState::kChanged;
   } catch (const Exception&) {
-    return SourceState::kChanged;
+    return TSourceState::kChanged;
   }
   source.Time = *time;
-  return SourceState::kTouched;
+  return TSourceState::kTouched;
 }
 
 bool ClassFilesPresent(const std::string& class_dir, const std::vector<TCachedClass>& classes) {
@@ -203,9 +203,9 @@ std::optional<TCacheHit> TSourceCache::Find(const std::string& entry_dir,
   if (!ClassFilesPresent(class_dir, entry->Classes)) return std::nullopt;
   bool touched = false;
   for (TCachedSource& source : entry->Sources) {
-    const SourceState state = CheckSource(source);
-    if (state == SourceState::kChanged) return std::nullopt;
-    touched = touched || state == SourceState::kTouched;
+    const TSourceState state = CheckSource(source);
+    if (state == TSourceState::kChanged) return std::nullopt;
+    touched = touched || state == TSourceState::kTouched;
   }
   const auto used = FileAge(record_file);
   if (touched) {

@@ -4,12 +4,12 @@
 #include <functional>
 
 #include "common/messages.h"
-#include "jni/JavaEnv.h"
-#include "launch/LaunchTexts.h"
+#include "jni/java_env.h"
+#include "launch/launch_texts.h"
 #include "launch/source_cache.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "runtime/ClassPath.h"
+#include "runtime/class_path.h"
 
 namespace tovik {
 
@@ -48,7 +48,7 @@ int RunClassLoader(const std::string& file_class, const std::string& root,
 
 }  // namespace
 
-int RunSourceFile(const std::string& source_file, const LaunchArguments& arguments,
+int RunSourceFile(const std::string& source_file, const TLaunchArguments& arguments,
                   TJavaHost& java) {
   java.Choose(arguments.Runtime);
   const std::string full_path = ExpandFileName(source_file);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "launch/launch.h"
-#include "runtime/JavaHost.h"
+#include "runtime/java_host.h"
 
 namespace tovik {
 
@@ -22,7 +22,7 @@ inline constexpr char kCacheRuntimeProperty[] = "tovik.cache.runtime";
 // Runs a source file and returns the exit code. Raises EJavaClassNotFound
 // when the source is not in the cache and the class loader class cannot be
 // found.
-int RunSourceFile(const std::string& source_file, const LaunchArguments& arguments,
+int RunSourceFile(const std::string& source_file, const TLaunchArguments& arguments,
                   TJavaHost& java);
 
 // Empties the user's source cache; says so unless quiet. Returns the exit

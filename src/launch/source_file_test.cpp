@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "launch/LaunchTexts.h"
+#include "launch/launch_texts.h"
 #include "launch/source_cache.h"
 #include "platform/content_hash.h"
 #include "platform/environment.h"
@@ -43,7 +43,7 @@ class SourceFileTest : public testing::Test {
   int Run(const StringList& args) {
     StringList command_line = {"tovik"};
     command_line.insert(command_line.end(), args.begin(), args.end());
-    const LaunchArguments parsed = ParseLaunchArguments(command_line);
+    const TLaunchArguments parsed = ParseLaunchArguments(command_line);
     return RunSourceFile(parsed.Target, parsed, java_);
   }
   // Hello.java's entry, named by its full path in the launcher's own form.

@@ -13,12 +13,12 @@ namespace tovik {
 
 namespace {
 
-std::unique_ptr<TClassFile> ReadClass(Stream& stream) {
+std::unique_ptr<TClassFile> ReadClass(TStream& stream) {
   return std::make_unique<TClassFile>(stream);
 }
 
 // Reads the stream to its end, keeping nothing.
-void ReadThrough(Stream& stream) {
+void ReadThrough(TStream& stream) {
   std::vector<std::uint8_t> chunk(64 * 1024);
   while (stream.Read(chunk.data(), chunk.size()) > 0) {
   }
@@ -107,7 +107,7 @@ TOpenedTarget OpenTarget(const std::string& file, TTargetKind kind) {
     return opened;
   }
   const std::string path = ExpandFileName(file);
-  FileStream stream(path);
+  TFileStream stream(path);
   try {
     opened.class_file = ReadClass(stream);
   } catch (const EFileFormatException& error) {

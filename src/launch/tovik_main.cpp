@@ -7,7 +7,7 @@
 #include "platform/dialog.h"
 #include "platform/error_tail.h"
 #include "platform/process.h"
-#include "runtime/JavaHost.h"
+#include "runtime/java_host.h"
 
 namespace tovik {
 

@@ -14,9 +14,9 @@ namespace tovik {
 // Error is the reader's exception class; it is raised with the reader's
 // message, so each reader keeps one text for input that ends too early.
 template <typename Error>
-class ByteCursor {
+class TByteCursor {
  public:
-  ByteCursor(std::span<const std::uint8_t> bytes, const char* overrun_message)
+  TByteCursor(std::span<const std::uint8_t> bytes, const char* overrun_message)
       : bytes_(bytes), overrun_message_(overrun_message) {}
 
   std::size_t Offset() const { return offset_; }
@@ -43,7 +43,7 @@ class ByteCursor {
   void Skip(std::size_t count) { Take(count); }
   // A cursor over the next count bytes alone, with the same error; this one
   // moves past them.
-  ByteCursor Sub(std::size_t count) { return ByteCursor(Take(count), overrun_message_); }
+  TByteCursor Sub(std::size_t count) { return TByteCursor(Take(count), overrun_message_); }
 
  private:
   static std::uint64_t LittleEndian(std::span<const std::uint8_t> bytes) {

@@ -15,7 +15,7 @@ class ETestFormat : public Exception {
   using Exception::Exception;
 };
 
-using Cursor = ByteCursor<ETestFormat>;
+using Cursor = TByteCursor<ETestFormat>;
 
 const std::vector<std::uint8_t> kBytes = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09};
 

@@ -9,7 +9,7 @@ namespace tovik {
 
 namespace {
 
-class StandardConsole : public Console {
+class TStandardConsole : public TConsole {
  public:
   void Write(std::string_view text) override {
     const bool written =
@@ -36,20 +36,20 @@ class StandardConsole : public Console {
   }
 };
 
-Console* console_in_force = nullptr;
+TConsole* console_in_force = nullptr;
 
-Console& CurrentConsole() {
+TConsole& CurrentConsole() {
   return console_in_force != nullptr ? *console_in_force : SystemConsole();
 }
 
 }  // namespace
 
-Console& SystemConsole() {
-  static StandardConsole console;
+TConsole& SystemConsole() {
+  static TStandardConsole console;
   return console;
 }
 
-void SetConsoleForTesting(Console* console) { console_in_force = console; }
+void SetConsoleForTesting(TConsole* console) { console_in_force = console; }
 
 void Write(std::string_view text) { CurrentConsole().Write(text); }
 

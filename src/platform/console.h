@@ -10,9 +10,9 @@
 
 namespace tovik {
 
-class Console {
+class TConsole {
  public:
-  virtual ~Console() = default;
+  virtual ~TConsole() = default;
   // Writes the text and flushes it. Raises EInOutError when the write fails.
   virtual void Write(std::string_view text) = 0;
   // One line without its line end; none at end of input.
@@ -23,9 +23,9 @@ class Console {
 };
 
 // Standard output and standard input.
-Console& SystemConsole();
+TConsole& SystemConsole();
 // Replaces the console in force; null restores the system's.
-void SetConsoleForTesting(Console* console);
+void SetConsoleForTesting(TConsole* console);
 
 // The console in force.
 void Write(std::string_view text);

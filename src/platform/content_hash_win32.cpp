@@ -15,9 +15,9 @@ namespace {
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
 // The provider and the hash object of one computation, closed on every way out.
-class HashObjects {
+class THashObjects {
  public:
-  HashObjects() {
+  THashObjects() {
     if (!Succeeded(
             ::BCryptOpenAlgorithmProvider(&algorithm_, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) ||
         !Succeeded(::BCryptCreateHash(algorithm_, &hash_, nullptr, 0, nullptr, 0, 0))) {
@@ -25,9 +25,9 @@ class HashObjects {
       throw Exception("SHA-256 could not be computed");
     }
   }
-  ~HashObjects() { Close(); }
-  HashObjects(const HashObjects&) = delete;
-  HashObjects& operator=(const HashObjects&) = delete;
+  ~THashObjects() { Close(); }
+  THashObjects(const THashObjects&) = delete;
+  THashObjects& operator=(const THashObjects&) = delete;
 
   BCRYPT_HASH_HANDLE Hash() const { return hash_; }
 
@@ -46,7 +46,7 @@ class HashObjects {
 }  // namespace
 
 Sha256Digest Sha256(std::string_view bytes) {
-  HashObjects objects;
+  THashObjects objects;
   // BCryptHashData takes at most a ULONG of bytes a call.
   constexpr std::size_t kChunk = 1u << 30;
   for (std::size_t offset = 0; offset < bytes.size(); offset += kChunk) {

@@ -6,23 +6,23 @@
 
 namespace tovik {
 
-enum class DialogButtons { kOk, kOkCancel, kYesNo };
-enum class DialogResult { kOk, kCancel, kYes, kNo };
+enum class TDialogButtons { kOk, kOkCancel, kYesNo };
+enum class TDialogResult { kOk, kCancel, kYes, kNo };
 
-class Dialogs {
+class TDialogs {
  public:
-  virtual ~Dialogs() = default;
+  virtual ~TDialogs() = default;
   // Shows text in a modal box with no owner window and returns the button
   // the user chose.
-  virtual DialogResult ShowMessage(const std::string& caption, const std::string& text,
-                                   DialogButtons buttons) = 0;
+  virtual TDialogResult ShowMessage(const std::string& caption, const std::string& text,
+                                   TDialogButtons buttons) = 0;
 };
 
 // The system's message boxes: Win32's MessageBox, or on POSIX a desktop
 // dialog tool (zenity, kdialog, xmessage) started with an argument vector;
 // without a display, the text goes to standard error and a question is
 // answered from the terminal.
-Dialogs& SystemDialogs();
+TDialogs& SystemDialogs();
 
 // Whether the system's message boxes are windows: on POSIX only with a
 // display and a dialog tool; else their text goes to standard error.
@@ -30,9 +30,9 @@ bool SystemDialogsAreWindows();
 
 // Shows a message through the dialogs in force (the system's unless a test
 // replaced them).
-DialogResult ShowMessageBox(const std::string& caption, const std::string& text,
-                            DialogButtons buttons = DialogButtons::kOk);
+TDialogResult ShowMessageBox(const std::string& caption, const std::string& text,
+                            TDialogButtons buttons = TDialogButtons::kOk);
 // Replaces the dialogs in force; null restores the system's.
-void SetDialogsForTesting(Dialogs* dialogs);
+void SetDialogsForTesting(TDialogs* dialogs);
 
 }  // namespace tovik

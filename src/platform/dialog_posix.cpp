@@ -34,7 +34,7 @@ std::string WithUnixLineEnds(const std::string& text) {
 
 // How a dialog tool ended: its exit status (-1 when it could not be
 // started or did not exit normally) and what it wrote to standard error.
-struct ToolRun {
+struct TToolRun {
   int status = -1;
   std::string errors;
 };
@@ -54,7 +54,7 @@ std::string ReadAll(std::FILE* file) {
 // tool's complaints (fonts, themes) never mix with what a program wrote to
 // standard error, and a helper the tool leaves running cannot keep the
 // caller waiting for the end of a pipe.
-ToolRun RunAndWait(const std::string& program, const StringList& args, const std::string& input) {
+TToolRun RunAndWait(const std::string& program, const StringList& args, const std::string& input) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -148,89 +148,89 @@ bool DisplayUsable() { return !display_lost && DisplayReachable(GetEnv("DISPLAY"
 // without a display); xmessage with the statuses its buttons are given, 1
 // when it has no display. Any other status, or a complaint of no display,
 // means the box was not shown, and the text is shown another way.
-struct DialogTool {
+struct TDialogTool {
   const char* name;
   StringList (*arguments)(const std::string& caption, const std::string& text,
-                          DialogButtons buttons);
+                          TDialogButtons buttons);
   bool text_on_input;
   int first_button_status;
   int second_button_status;
 };
 
 StringList ZenityArguments(const std::string& caption, const std::string& text,
-                           DialogButtons buttons) {
-  StringList args = {buttons == DialogButtons::kOk ? "--info" : "--question", "--no-markup",
+                           TDialogButtons buttons) {
+  StringList args = {buttons == TDialogButtons::kOk ? "--info" : "--question", "--no-markup",
                      "--title=" + caption, "--text=" + text};
-  if (buttons == DialogButtons::kOkCancel) {
+  if (buttons == TDialogButtons::kOkCancel) {
     args.insert(args.end(), {"--ok-label=OK", "--cancel-label=Cancel"});
   }
   return args;
 }
 
 StringList KdialogArguments(const std::string& caption, const std::string& text,
-                            DialogButtons buttons) {
-  return {buttons == DialogButtons::kOk ? "--msgbox" : "--yesno", text, "--title", caption};
+                            TDialogButtons buttons) {
+  return {buttons == TDialogButtons::kOk ? "--msgbox" : "--yesno", text, "--title", caption};
 }
 
 StringList XmessageArguments(const std::string& caption, const std::string& /*text*/,
-                             DialogButtons buttons) {
+                             TDialogButtons buttons) {
   // xmessage ends with 1 when it cannot open its display: the buttons' own
   // statuses are told apart from that.
-  const char* labels = buttons == DialogButtons::kOk         ? "OK:100"
-                       : buttons == DialogButtons::kOkCancel ? "OK:100,Cancel:101"
+  const char* labels = buttons == TDialogButtons::kOk         ? "OK:100"
+                       : buttons == TDialogButtons::kOkCancel ? "OK:100,Cancel:101"
                                                              : "Yes:100,No:101";
   // The text is read from standard input, so that no text is taken for an option.
   return {"-center", "-title", caption, "-buttons", labels, "-default", Split(labels, ':')[0],
           "-file",   "-"};
 }
 
-constexpr DialogTool kTools[] = {{"zenity", ZenityArguments, false, 0, 1},
+constexpr TDialogTool kTools[] = {{"zenity", ZenityArguments, false, 0, 1},
                                  {"kdialog", KdialogArguments, false, 0, 1},
                                  {"xmessage", XmessageArguments, true, 100, 101}};
 
-DialogResult Answer(DialogButtons buttons, bool first_button) {
+TDialogResult Answer(TDialogButtons buttons, bool first_button) {
   switch (buttons) {
-    case DialogButtons::kOk:
-      return DialogResult::kOk;
-    case DialogButtons::kOkCancel:
-      return first_button ? DialogResult::kOk : DialogResult::kCancel;
-    case DialogButtons::kYesNo:
-      return first_button ? DialogResult::kYes : DialogResult::kNo;
+    case TDialogButtons::kOk:
+      return TDialogResult::kOk;
+    case TDialogButtons::kOkCancel:
+      return first_button ? TDialogResult::kOk : TDialogResult::kCancel;
+    case TDialogButtons::kYesNo:
+      return first_button ? TDialogResult::kYes : TDialogResult::kNo;
   }
-  return DialogResult::kCancel;
+  return TDialogResult::kCancel;
 }
 
 // A reply that begins like the first button's name ("ok", "yes"), or with
 // 'y', chooses it; any other reply, and none, the safe second button.
-bool ChoosesFirstButton(const std::string& reply, DialogButtons buttons) {
+bool ChoosesFirstButton(const std::string& reply, TDialogButtons buttons) {
   const std::string initial = Trim(reply).substr(0, 1);
-  return SameText(initial, "y") || (buttons == DialogButtons::kOkCancel && SameText(initial, "o"));
+  return SameText(initial, "y") || (buttons == TDialogButtons::kOkCancel && SameText(initial, "o"));
 }
 
 // No display: the text on standard error, a question answered from the
 // terminal (never from standard input, which a windowed program leaves alone)
 // with the buttons as the choices.
-DialogResult AskOnTerminal(const std::string& caption, const std::string& text,
-                           DialogButtons buttons) {
+TDialogResult AskOnTerminal(const std::string& caption, const std::string& text,
+                           TDialogButtons buttons) {
   std::fprintf(stderr, "%s:%s\n", caption.c_str(), WithUnixLineEnds(text).c_str());
-  if (buttons == DialogButtons::kOk) return DialogResult::kOk;
-  std::fprintf(stderr, buttons == DialogButtons::kYesNo ? "[Yes/No] " : "[OK/Cancel] ");
+  if (buttons == TDialogButtons::kOk) return TDialogResult::kOk;
+  std::fprintf(stderr, buttons == TDialogButtons::kYesNo ? "[Yes/No] " : "[OK/Cancel] ");
   std::ifstream terminal("/dev/tty");
   std::string reply;
   if (!terminal || !std::getline(terminal, reply)) return Answer(buttons, false);
   return Answer(buttons, ChoosesFirstButton(reply, buttons));
 }
 
-class PosixDialogs : public Dialogs {
+class TPosixDialogs : public TDialogs {
  public:
-  DialogResult ShowMessage(const std::string& caption, const std::string& text,
-                           DialogButtons buttons) override {
+  TDialogResult ShowMessage(const std::string& caption, const std::string& text,
+                           TDialogButtons buttons) override {
     const std::string shown = WithUnixLineEnds(text);
     for (const auto& tool : kTools) {
       if (!DisplayUsable()) break;
       const std::string program = FindProgramOnPath(tool.name);
       if (program.empty()) continue;
-      const ToolRun run = RunAndWait(program, tool.arguments(caption, shown, buttons),
+      const TToolRun run = RunAndWait(program, tool.arguments(caption, shown, buttons),
                                      tool.text_on_input ? shown + "\n" : std::string());
       if (SaysNoDisplay(run.errors)) {
         display_lost = true;
@@ -253,8 +253,8 @@ bool SystemDialogsAreWindows() {
   return false;
 }
 
-Dialogs& SystemDialogs() {
-  static PosixDialogs dialogs;
+TDialogs& SystemDialogs() {
+  static TPosixDialogs dialogs;
   return dialogs;
 }
 

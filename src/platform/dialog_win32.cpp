@@ -7,23 +7,23 @@ namespace tovik {
 
 namespace {
 
-class Win32Dialogs : public Dialogs {
+class TWin32Dialogs : public TDialogs {
  public:
-  DialogResult ShowMessage(const std::string& caption, const std::string& text,
-                           DialogButtons buttons) override {
-    const UINT style = buttons == DialogButtons::kOk         ? MB_OK
-                       : buttons == DialogButtons::kOkCancel ? MB_OKCANCEL
+  TDialogResult ShowMessage(const std::string& caption, const std::string& text,
+                           TDialogButtons buttons) override {
+    const UINT style = buttons == TDialogButtons::kOk         ? MB_OK
+                       : buttons == TDialogButtons::kOkCancel ? MB_OKCANCEL
                                                              : MB_YESNO;
     switch (::MessageBoxW(nullptr, native::Widen(text).c_str(), native::Widen(caption).c_str(),
                           style)) {
       case IDOK:
-        return DialogResult::kOk;
+        return TDialogResult::kOk;
       case IDYES:
-        return DialogResult::kYes;
+        return TDialogResult::kYes;
       case IDNO:
-        return DialogResult::kNo;
+        return TDialogResult::kNo;
       default:
-        return DialogResult::kCancel;
+        return TDialogResult::kCancel;
     }
   }
 };
@@ -32,8 +32,8 @@ class Win32Dialogs : public Dialogs {
 
 bool SystemDialogsAreWindows() { return true; }
 
-Dialogs& SystemDialogs() {
-  static Win32Dialogs dialogs;
+TDialogs& SystemDialogs() {
+  static TWin32Dialogs dialogs;
   return dialogs;
 }
 

@@ -4,7 +4,7 @@
 
 namespace tovik {
 
-void ErrorTailKeeper::Add(const char* bytes, std::size_t size) {
+void TErrorTailKeeper::Add(const char* bytes, std::size_t size) {
   std::lock_guard lock(mutex_);
   for (std::size_t i = 0; i < size; ++i) {
     if (bytes[i] == '\r') continue;
@@ -16,7 +16,7 @@ void ErrorTailKeeper::Add(const char* bytes, std::size_t size) {
   }
 }
 
-std::string ErrorTailKeeper::Text() {
+std::string TErrorTailKeeper::Text() {
   std::lock_guard lock(mutex_);
   // An unended last line counts among the max_lines.
   const std::size_t skipped = !partial_.empty() && lines_.size() == max_lines_ ? 1 : 0;

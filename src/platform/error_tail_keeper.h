@@ -9,9 +9,9 @@
 
 namespace tovik {
 
-class ErrorTailKeeper {
+class TErrorTailKeeper {
  public:
-  explicit ErrorTailKeeper(std::size_t max_lines) : max_lines_(max_lines) {}
+  explicit TErrorTailKeeper(std::size_t max_lines) : max_lines_(max_lines) {}
   // Takes bytes as written; carriage returns are dropped.
   void Add(const char* bytes, std::size_t size);
   // The last max_lines lines, an unended last line ended.

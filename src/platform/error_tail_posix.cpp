@@ -15,19 +15,19 @@ namespace {
 
 // Descriptor 2 is the write end of a pipe; a thread passes what arrives on
 // to the descriptor 2 was before and to the keeper.
-struct ErrorPump {
-  ErrorTailKeeper keeper;
+struct TErrorPump {
+  TErrorTailKeeper keeper;
   int original = -1;
   std::thread thread;
 
-  explicit ErrorPump(std::size_t max_lines) : keeper(max_lines) {}
+  explicit TErrorPump(std::size_t max_lines) : keeper(max_lines) {}
 };
 
 // Never freed: a thread may be ending the process while another still
 // finishes the tail, and the pump's thread must outlive both.
-ErrorPump* pump = nullptr;
+TErrorPump* pump = nullptr;
 
-void Pass(ErrorPump& state, int pipe_read) {
+void Pass(TErrorPump& state, int pipe_read) {
   char buffer[4096];
   for (ssize_t got; (got = ::read(pipe_read, buffer, sizeof buffer)) != 0;) {
     if (got < 0) continue;  // interrupted
@@ -47,7 +47,7 @@ void StartErrorTail(std::size_t max_lines) {
   if (pump) return;
   int fds[2];
   if (::pipe(fds) != 0) return;
-  auto state = std::make_unique<ErrorPump>(max_lines);
+  auto state = std::make_unique<TErrorPump>(max_lines);
   std::fflush(stderr);
   state->original = ::dup(STDERR_FILENO);
   if (state->original < 0 || ::dup2(fds[1], STDERR_FILENO) < 0) {

@@ -15,20 +15,20 @@ namespace {
 // The standard error handle is the write end of a pipe; a thread passes
 // what arrives on to the handle it was before (none for a windowed program)
 // and to the keeper.
-struct ErrorPump {
-  ErrorTailKeeper keeper;
+struct TErrorPump {
+  TErrorTailKeeper keeper;
   HANDLE original = nullptr;
   HANDLE pipe_write = nullptr;
   std::thread thread;
 
-  explicit ErrorPump(std::size_t max_lines) : keeper(max_lines) {}
+  explicit TErrorPump(std::size_t max_lines) : keeper(max_lines) {}
 };
 
 // Never freed: a thread may be ending the process while another still
 // finishes the tail, and the pump's thread must outlive both.
-ErrorPump* pump = nullptr;
+TErrorPump* pump = nullptr;
 
-void Pass(ErrorPump& state, HANDLE pipe_read) {
+void Pass(TErrorPump& state, HANDLE pipe_read) {
   char buffer[4096];
   DWORD got = 0;
   while (ReadFile(pipe_read, buffer, sizeof buffer, &got, nullptr) && got > 0) {
@@ -47,7 +47,7 @@ void StartErrorTail(std::size_t max_lines) {
   if (pump) return;
   HANDLE pipe_read = nullptr, pipe_write = nullptr;
   if (!CreatePipe(&pipe_read, &pipe_write, nullptr, 0)) return;
-  auto state = std::make_unique<ErrorPump>(max_lines);
+  auto state = std::make_unique<TErrorPump>(max_lines);
   state->original = GetStdHandle(STD_ERROR_HANDLE);
   state->pipe_write = pipe_write;
   SetStdHandle(STD_ERROR_HANDLE, pipe_write);

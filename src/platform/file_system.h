@@ -15,7 +15,7 @@ namespace tovik {
 // One entry of a directory search, with the attributes the tools filter on.
 // On POSIX a name that begins with '.' is hidden and nothing is system; on
 // Windows nothing a search finds is special.
-struct FoundEntry {
+struct TFoundEntry {
   std::string name;
   bool directory = false;
   bool hidden = false;
@@ -39,22 +39,22 @@ bool DirectoryExists(const std::string& path);  // exists and is a directory
 // directory path followed by a mask of '*' and '?'), in the order the file
 // system gives them. "." and ".." are never returned. Names match exactly on
 // POSIX and ignoring case on Windows, as the file system does.
-std::vector<FoundEntry> FindEntries(const std::string& pattern);
+std::vector<TFoundEntry> FindEntries(const std::string& pattern);
 
 // What tells a file or directory apart from every other one present: the
 // device and inode on POSIX, the volume serial number and file index on
 // Windows. Two paths that reach the same directory (through a link, a
 // junction or a bind mount) have the same identity.
-struct FileIdentity {
+struct TFileIdentity {
   std::uint64_t device = 0;
   std::uint64_t index = 0;
 
-  friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+  friend auto operator<=>(const TFileIdentity&, const TFileIdentity&) = default;
 };
 
 // The identity of what the path names, links followed; empty when it does
 // not exist or cannot be opened.
-std::optional<FileIdentity> GetFileIdentity(const std::string& path);
+std::optional<TFileIdentity> GetFileIdentity(const std::string& path);
 
 // The last modification time at the file system's full resolution, in
 // nanoseconds since the Unix epoch; empty when the file does not exist.

@@ -47,7 +47,7 @@ bool WriteAll(int file, std::string_view text) {
 
 namespace native {
 
-ReadableFile OpenForReading(const std::string& path) {
+TReadableFile OpenForReading(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
@@ -101,10 +101,10 @@ bool DirectoryExists(const std::string& path) {
   return info && S_ISDIR(info->st_mode);
 }
 
-std::vector<FoundEntry> FindEntries(const std::string& pattern) {
+std::vector<TFoundEntry> FindEntries(const std::string& pattern) {
   const std::string dir = ExtractFilePath(pattern);
   const std::string mask = ExtractFileName(pattern);
-  std::vector<FoundEntry> found;
+  std::vector<TFoundEntry> found;
   DIR* stream = ::opendir(dir.empty() ? "." : dir.c_str());
   if (stream == nullptr) return found;
   while (const dirent* entry = ::readdir(stream)) {
@@ -133,10 +133,10 @@ std::optional<std::int64_t> FileAge(const std::string& path) {
   return static_cast<std::int64_t>(info->st_mtim.tv_sec) * 1'000'000'000 + info->st_mtim.tv_nsec;
 }
 
-std::optional<FileIdentity> GetFileIdentity(const std::string& path) {
+std::optional<TFileIdentity> GetFileIdentity(const std::string& path) {
   auto info = StatPath(path);
   if (!info) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(info->st_dev),
+  return TFileIdentity{static_cast<std::uint64_t>(info->st_dev),
                       static_cast<std::uint64_t>(info->st_ino)};
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr bool kPosix = kNativeStyle == PathStyle::kPosix;
+constexpr bool kPosix = kNativeStyle == TPathStyle::kPosix;
 
 class FileSystemTest : public testing::Test {
  protected:
@@ -41,7 +41,7 @@ TEST_F(FileSystemTest, FindEntriesMatchesTheMaskAndReportsAttributes) {
   fs::create_directories(dir_ / "dir.jar");
   auto found = FindEntries(Dir() + "*.jar");
   std::sort(found.begin(), found.end(),
-            [](const FoundEntry& x, const FoundEntry& y) { return x.name < y.name; });
+            [](const TFoundEntry& x, const TFoundEntry& y) { return x.name < y.name; });
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].name, ".hidden.jar");
   // On Windows hidden is an attribute of its own, not a matter of the name.
@@ -66,7 +66,7 @@ TEST_F(FileSystemTest, FindEntriesTellsALinkFromWhatItLeadsTo) {
   fs::create_symlink(dir_ / "sub/f.txt", dir_ / "to_f");
   auto found = FindEntries(Dir() + "*");
   std::sort(found.begin(), found.end(),
-            [](const FoundEntry& x, const FoundEntry& y) { return x.name < y.name; });
+            [](const TFoundEntry& x, const TFoundEntry& y) { return x.name < y.name; });
   ASSERT_EQ(found.size(), 3u);
   const struct {
     const char* name;

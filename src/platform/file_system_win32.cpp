@@ -76,7 +76,7 @@ bool WriteAll(HANDLE file, std::string_view text) {
 
 namespace native {
 
-ReadableFile OpenForReading(const std::string& path) {
+TReadableFile OpenForReading(const std::string& path) {
   const DWORD attributes = Attributes(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return {.error = EISDIR};
@@ -118,8 +118,8 @@ bool DirectoryExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::vector<FoundEntry> FindEntries(const std::string& pattern) {
-  std::vector<FoundEntry> found;
+std::vector<TFoundEntry> FindEntries(const std::string& pattern) {
+  std::vector<TFoundEntry> found;
   WIN32_FIND_DATAW data;
   HANDLE search = ::FindFirstFileW(Widen(pattern).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return found;
@@ -149,10 +149,10 @@ std::optional<std::int64_t> FileAge(const std::string& path) {
   return (ticks - kEpochDifference) * 100;
 }
 
-std::optional<FileIdentity> GetFileIdentity(const std::string& path) {
+std::optional<TFileIdentity> GetFileIdentity(const std::string& path) {
   const auto info = FileInformation(path);
   if (!info) return std::nullopt;
-  return FileIdentity{
+  return TFileIdentity{
       info->dwVolumeSerialNumber,
       (static_cast<std::uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
 }

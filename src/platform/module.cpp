@@ -34,7 +34,7 @@ constexpr std::size_t kHeaderBytes = 4096;
 class ENoImage : public Exception {
   using Exception::Exception;
 };
-using ImageReader = ByteCursor<ENoImage>;
+using ImageReader = TByteCursor<ENoImage>;
 
 // A cursor at the offset of the bytes.
 ImageReader At(std::span<const std::uint8_t> bytes, std::size_t offset) {
@@ -74,7 +74,7 @@ std::optional<std::uint16_t> PEMachineType(const std::string& image_start) {
 std::string OtherMachineOfLibrary(const std::string& path) {
   std::string start(kHeaderBytes, '\0');
   try {
-    FileStream file(path);
+    TFileStream file(path);
     start.resize(file.Read(start.data(), start.size()));
   } catch (const Exception&) {
     return {};

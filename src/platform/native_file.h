@@ -11,7 +11,7 @@
 namespace tovik::native {
 
 // What OpenForReading gives: the file, or why there is none.
-struct ReadableFile {
+struct TReadableFile {
   std::FILE* file = nullptr;
   bool not_regular = false;  // the path names a FIFO, socket or device
   int error = 0;             // otherwise the errno of the failure (EISDIR for a directory)
@@ -20,7 +20,7 @@ struct ReadableFile {
 // Opens a regular file (UTF-8 name) for binary reading. The open never waits
 // (that of a FIFO would wait for a writer), and anything else than a regular
 // file is closed again before a byte of it is read.
-ReadableFile OpenForReading(const std::string& path);
+TReadableFile OpenForReading(const std::string& path);
 // fseek with 64-bit offsets; returns the new position, or -1.
 std::int64_t SeekFile(std::FILE* file, std::int64_t offset, int whence);
 

@@ -6,7 +6,7 @@ namespace tovik {
 namespace {
 
 struct PathCase {
-  PathStyle style;
+  TPathStyle style;
   const char* path;
   const char* file_path;
   const char* file_dir;
@@ -24,8 +24,8 @@ TEST_P(PathSplitTest, SplitsIntoDirectoryNameAndExtension) {
   EXPECT_EQ(ExtractFileExt(c.path, c.style), c.file_ext);
 }
 
-constexpr auto kWin = PathStyle::kWindows;
-constexpr auto kPosix = PathStyle::kPosix;
+constexpr auto kWin = TPathStyle::kWindows;
+constexpr auto kPosix = TPathStyle::kPosix;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathSplitTest,
@@ -90,7 +90,7 @@ TEST(PathTest, JoinPathPutsOneDelimiterBeforeEachPart) {
   struct Case {
     const char* dir;
     std::initializer_list<std::string_view> parts;
-    PathStyle style;
+    TPathStyle style;
     const char* joined;
   };
   const Case cases[] = {
@@ -122,11 +122,11 @@ TEST(PathTest, WithExtensionAddsTheExtensionUnlessItIsThereExactly) {
       {"com.acme.App", "com.acme.App.class"},
   };
   for (const auto& [name, forced] : cases) {
-    EXPECT_EQ(WithExtension(name, ".class", PathStyle::kPosix), forced) << name;
+    EXPECT_EQ(WithExtension(name, ".class", TPathStyle::kPosix), forced) << name;
   }
   EXPECT_EQ(WithExtension(R"(dir.x
 ame)",
-                          ".class", PathStyle::kWindows),
+                          ".class", TPathStyle::kWindows),
             R"(dir.x
 ame.class)");
 }

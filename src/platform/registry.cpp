@@ -3,13 +3,13 @@
 namespace tovik {
 
 namespace {
-Registry* registry_in_force = nullptr;
+TRegistry* registry_in_force = nullptr;
 }  // namespace
 
-Registry& CurrentRegistry() {
+TRegistry& CurrentRegistry() {
   return registry_in_force != nullptr ? *registry_in_force : SystemRegistry();
 }
 
-void SetRegistryForTesting(Registry* registry) { registry_in_force = registry; }
+void SetRegistryForTesting(TRegistry* registry) { registry_in_force = registry; }
 
 }  // namespace tovik

@@ -9,12 +9,12 @@
 
 namespace tovik {
 
-enum class RegistryRoot { kLocalMachine, kClassesRoot };
+enum class TRegistryRoot { kLocalMachine, kClassesRoot };
 
 // An open key; destroying it closes it.
-class RegistryKey {
+class TRegistryKey {
  public:
-  virtual ~RegistryKey() = default;
+  virtual ~TRegistryKey() = default;
   virtual bool ValueExists(const std::string& name) const = 0;
   // The value as text; empty when it is absent or not a string.
   virtual std::string ReadString(const std::string& name) const = 0;
@@ -24,28 +24,28 @@ class RegistryKey {
   virtual StringList SubkeyNames() const = 0;
 };
 
-class Registry {
+class TRegistry {
  public:
-  virtual ~Registry() = default;
+  virtual ~TRegistry() = default;
   // False where the system keeps no registry (POSIX): there every key fails
   // to open, and callers look for their configuration elsewhere.
   virtual bool Exists() const = 0;
   // Opens root\path, path written with backslashes (one leading backslash is
   // allowed). With create, a missing key is made. Null when the key cannot
   // be opened.
-  virtual std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, const std::string& path,
+  virtual std::unique_ptr<TRegistryKey> OpenKey(TRegistryRoot root, const std::string& path,
                                                bool create) = 0;
   // Deletes root\path with its subkeys and values. True when the key is
   // gone afterwards (also when it never existed).
-  virtual bool DeleteKey(RegistryRoot root, const std::string& path) = 0;
+  virtual bool DeleteKey(TRegistryRoot root, const std::string& path) = 0;
 };
 
 // The system's registry: Win32's, or on POSIX one that has no keys.
-Registry& SystemRegistry();
+TRegistry& SystemRegistry();
 
 // The registry in force (the system's unless a test replaced it).
-Registry& CurrentRegistry();
+TRegistry& CurrentRegistry();
 // Replaces the registry in force; null restores the system's.
-void SetRegistryForTesting(Registry* registry);
+void SetRegistryForTesting(TRegistry* registry);
 
 }  // namespace tovik

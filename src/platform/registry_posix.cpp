@@ -4,19 +4,19 @@ namespace tovik {
 
 namespace {
 
-class NoRegistry : public Registry {
+class TNoRegistry : public TRegistry {
  public:
   bool Exists() const override { return false; }
-  std::unique_ptr<RegistryKey> OpenKey(RegistryRoot, const std::string&, bool) override {
+  std::unique_ptr<TRegistryKey> OpenKey(TRegistryRoot, const std::string&, bool) override {
     return nullptr;
   }
-  bool DeleteKey(RegistryRoot, const std::string&) override { return true; }
+  bool DeleteKey(TRegistryRoot, const std::string&) override { return true; }
 };
 
 }  // namespace
 
-Registry& SystemRegistry() {
-  static NoRegistry registry;
+TRegistry& SystemRegistry() {
+  static TNoRegistry registry;
   return registry;
 }
 

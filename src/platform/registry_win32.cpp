@@ -7,16 +7,16 @@ namespace tovik {
 
 namespace {
 
-HKEY RootHandle(RegistryRoot root) {
-  return root == RegistryRoot::kLocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT;
+HKEY RootHandle(TRegistryRoot root) {
+  return root == TRegistryRoot::kLocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT;
 }
 
-class Win32Key : public RegistryKey {
+class TWin32Key : public TRegistryKey {
  public:
-  explicit Win32Key(HKEY key) : key_(key) {}
-  ~Win32Key() override { ::RegCloseKey(key_); }
-  Win32Key(const Win32Key&) = delete;
-  Win32Key& operator=(const Win32Key&) = delete;
+  explicit TWin32Key(HKEY key) : key_(key) {}
+  ~TWin32Key() override { ::RegCloseKey(key_); }
+  TWin32Key(const TWin32Key&) = delete;
+  TWin32Key& operator=(const TWin32Key&) = delete;
 
   bool ValueExists(const std::string& name) const override {
     return ::RegQueryValueExW(key_, native::Widen(name).c_str(), nullptr, nullptr, nullptr,
@@ -67,11 +67,11 @@ class Win32Key : public RegistryKey {
   HKEY key_;
 };
 
-class Win32Registry : public Registry {
+class TWin32Registry : public TRegistry {
  public:
   bool Exists() const override { return true; }
 
-  std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, const std::string& path,
+  std::unique_ptr<TRegistryKey> OpenKey(TRegistryRoot root, const std::string& path,
                                        bool create) override {
     const std::wstring sub_key = SubKey(path);
     HKEY key = nullptr;
@@ -80,10 +80,10 @@ class Win32Registry : public Registry {
                                                 KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
                             : ::RegOpenKeyExW(RootHandle(root), sub_key.c_str(), 0, KEY_READ, &key);
     if (status != ERROR_SUCCESS) return nullptr;
-    return std::make_unique<Win32Key>(key);
+    return std::make_unique<TWin32Key>(key);
   }
 
-  bool DeleteKey(RegistryRoot root, const std::string& path) override {
+  bool DeleteKey(TRegistryRoot root, const std::string& path) override {
     // With a subkey named, RegDeleteTree removes that key itself as well.
     const LONG status = ::RegDeleteTreeW(RootHandle(root), SubKey(path).c_str());
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
@@ -97,8 +97,8 @@ class Win32Registry : public Registry {
 
 }  // namespace
 
-Registry& SystemRegistry() {
-  static Win32Registry registry;
+TRegistry& SystemRegistry() {
+  static TWin32Registry registry;
   return registry;
 }
 

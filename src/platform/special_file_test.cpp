@@ -90,7 +90,7 @@ TEST_F(SpecialFileTest, EveryReadRefusesAtOnceWhatIsNoRegularFile) {
        {Path("fifo.jar"), Path("link.jar"), Path("socket.jar"), std::string("/dev/zero")}) {
     SCOPED_TRACE(path);
     const std::string expected = path + " is not a regular file";
-    EXPECT_EQ(RunInChild([&] { return ErrorOf([&] { FileStream stream(path); }); }), expected);
+    EXPECT_EQ(RunInChild([&] { return ErrorOf([&] { TFileStream stream(path); }); }), expected);
     EXPECT_EQ(RunInChild([&] { return ErrorOf([&] { ReadFileText(path); }); }), expected);
   }
   EXPECT_EQ(RunInChild([&] { return ReadFileText(Path("file.jar")); }), "PK");
@@ -99,7 +99,7 @@ TEST_F(SpecialFileTest, EveryReadRefusesAtOnceWhatIsNoRegularFile) {
 TEST_F(SpecialFileTest, FindEntriesTellsSpecialFilesFromFilesAndDirectories) {
   auto found = FindEntries(IncludeTrailingDelimiter(scratch_.Path().string()) + "*.jar");
   std::sort(found.begin(), found.end(),
-            [](const FoundEntry& x, const FoundEntry& y) { return x.name < y.name; });
+            [](const TFoundEntry& x, const TFoundEntry& y) { return x.name < y.name; });
   ASSERT_EQ(found.size(), 4u);
   const std::pair<const char*, bool> expected[] = {
       {"fifo.jar", true}, {"file.jar", false}, {"link.jar", true}, {"socket.jar", true}};

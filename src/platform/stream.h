@@ -10,20 +10,20 @@
 
 namespace tovik {
 
-enum class SeekOrigin { kBeginning, kCurrent, kEnd };
+enum class TSeekOrigin { kBeginning, kCurrent, kEnd };
 
-class Stream {
+class TStream {
  public:
-  virtual ~Stream() = default;
+  virtual ~TStream() = default;
 
   // Reads up to count bytes and returns how many came: fewer only at the end.
   virtual std::size_t Read(void* buffer, std::size_t count) = 0;
   virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
   // Moves the position and returns the new one.
-  virtual std::int64_t Seek(std::int64_t offset, SeekOrigin origin) = 0;
+  virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
 
-  std::int64_t Position() { return Seek(0, SeekOrigin::kCurrent); }
-  void SetPosition(std::int64_t position) { Seek(position, SeekOrigin::kBeginning); }
+  std::int64_t Position() { return Seek(0, TSeekOrigin::kCurrent); }
+  void SetPosition(std::int64_t position) { Seek(position, TSeekOrigin::kBeginning); }
   // Found by seeking to the end and back, so a stream that cannot seek there
   // cannot tell its size either.
   virtual std::int64_t Size();
@@ -32,22 +32,22 @@ class Stream {
   void ReadBuffer(void* buffer, std::size_t count);
   // Copies count bytes from source's position; count 0 copies all of source
   // from its beginning. Raises EReadError when source ends early.
-  std::int64_t CopyFrom(Stream& source, std::int64_t count);
+  std::int64_t CopyFrom(TStream& source, std::int64_t count);
 };
 
 // A regular file opened read-only. Raises EFOpenError when it cannot be
 // opened, and its kind ENotRegularFile at once, without waiting or reading,
 // when the path names a FIFO, socket or device.
-class FileStream : public Stream {
+class TFileStream : public TStream {
  public:
-  explicit FileStream(const std::string& path);
-  ~FileStream() override;
-  FileStream(const FileStream&) = delete;
-  FileStream& operator=(const FileStream&) = delete;
+  explicit TFileStream(const std::string& path);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
 
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
-  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
   std::int64_t Size() override { return size_; }
 
  private:
@@ -61,14 +61,14 @@ class FileStream : public Stream {
 std::string ReadFileText(const std::string& path);
 
 // Bytes held in memory; writes grow it.
-class MemoryStream : public Stream {
+class TMemoryStream : public TStream {
  public:
-  MemoryStream() = default;
-  explicit MemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
-  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
   std::int64_t Size() override { return static_cast<std::int64_t>(bytes_.size()); }
 
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }

@@ -21,7 +21,7 @@ fs::path Utf8Path(const std::string& text) {
 }
 
 TEST(ToVMTextTest, WindowsGivesTheAnsiCodePageAndPosixUtf8) {
-  if (kNativeStyle == PathStyle::kPosix) {
+  if (kNativeStyle == TPathStyle::kPosix) {
     EXPECT_EQ(ToVMText(kAcute + kCyrillic), kAcute + kCyrillic);
     return;
   }
@@ -41,7 +41,7 @@ TEST(ToVMPathListTest, EntriesOutsideTheCodePageGoByTheirShortNames) {
   fs::create_directories(Utf8Path(outside));
   const std::string acute = JoinPath(root, {kAcute});
   const std::string separator(1, ListSeparator());
-  if (kNativeStyle == PathStyle::kPosix) {
+  if (kNativeStyle == TPathStyle::kPosix) {
     EXPECT_EQ(ToVMPathList(acute + separator + outside), acute + separator + outside);
   } else {
     const std::string given = ToVMPathList(acute + separator + outside);

@@ -97,7 +97,7 @@ class TLineSplitter {
 
 }  // namespace
 
-void ReadManifestHeaders(Stream& in, const std::string& context, const HeaderFunction& take) {
+void ReadManifestHeaders(TStream& in, const std::string& context, const HeaderFunction& take) {
   THeaderJoiner joiner(take);
   TLineSplitter lines(joiner);
   constexpr std::size_t kChunkSize = 64 * 1024;
@@ -124,7 +124,7 @@ void ReadManifestHeaders(TZipFile& zip, const HeaderFunction& take) {
   const std::ptrdiff_t index = zip.IndexOf(kManifestName);
   if (index < 0) return;
   const auto entry = static_cast<std::size_t>(index);
-  const std::unique_ptr<Stream> manifest = zip.OpenEntry(entry);
+  const std::unique_ptr<TStream> manifest = zip.OpenEntry(entry);
   ReadManifestHeaders(*manifest, zip.FileName() + ": entry " + std::string(zip.Name(entry)) + ": ",
                       take);
 }

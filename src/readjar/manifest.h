@@ -35,7 +35,7 @@ using HeaderFunction = std::function<void(std::string_view name, std::string_vie
 // needs no line end. A line that is neither a header nor a continuation is
 // passed over. A section longer than kLargestManifestSection raises
 // EManifestException, its message begun with context.
-void ReadManifestHeaders(Stream& in, const std::string& context, const HeaderFunction& take);
+void ReadManifestHeaders(TStream& in, const std::string& context, const HeaderFunction& take);
 
 // ReadManifestHeaders of the archive's manifest, "META-INF/MANIFEST.MF" in
 // any case, read from the entry as it is inflated; errors name the archive

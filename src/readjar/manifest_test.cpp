@@ -38,7 +38,7 @@ std::string Filler(std::size_t length) {
 }
 
 Headers HeadersOf(const std::string& manifest) {
-  MemoryStream in(std::vector<std::uint8_t>(manifest.begin(), manifest.end()));
+  TMemoryStream in(std::vector<std::uint8_t>(manifest.begin(), manifest.end()));
   Headers headers;
   ReadManifestHeaders(in, "", [&](std::string_view name, std::string_view value) {
     headers.emplace_back(name, value);

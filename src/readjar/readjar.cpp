@@ -37,7 +37,7 @@ constexpr char kShortZip64Extra[] =
     "zip64 extra field is too short for the values its record marks";
 constexpr char kReadError[] = "Stream read error";
 
-using ZipCursor = ByteCursor<EZipException>;
+using ZipCursor = TByteCursor<EZipException>;
 
 ZipCursor Cursor(std::span<const std::uint8_t> bytes) { return ZipCursor(bytes, kFormatProblem); }
 
@@ -129,7 +129,7 @@ TZipFile::TZipFile(const std::string& file_name)
   }
 }
 
-void TZipFile::ListEntries(const DirectoryLocation& directory) {
+void TZipFile::ListEntries(const TDirectoryLocation& directory) {
   archive_start_ = LengthInFront(directory);
   ReadDirectory(directory.offset + archive_start_, directory.size);
   ZipCursor in = Cursor(Directory());
@@ -164,7 +164,7 @@ std::uint64_t TZipFile::FindEndRecord() {
 // From the end record, or from the zip64 end record when a locator stands
 // just before it: the zip64 record holds the values that the end record's
 // fields are too small for.
-TZipFile::DirectoryLocation TZipFile::LocateDirectory(std::uint64_t end_record) {
+TZipFile::TDirectoryLocation TZipFile::LocateDirectory(std::uint64_t end_record) {
   if (end_record >= kZip64LocatorSize) {
     const std::uint64_t locator = end_record - kZip64LocatorSize;
     if (Cursor(ReadAt(locator, 4)).U32LE() == kZip64LocatorSignature) return ReadZip64End(locator);
@@ -174,7 +174,7 @@ TZipFile::DirectoryLocation TZipFile::LocateDirectory(std::uint64_t end_record) 
   in.Skip(4);  // the signature
   // This disk's number and the directory's disk, read as one.
   if (in.U32LE() != 0) throw EZipException("multiple disk archives not supported");
-  DirectoryLocation directory;
+  TDirectoryLocation directory;
   directory.entry_count = in.U16LE();
   directory.exact_count = false;
   in.Skip(2);  // the total over all disks
@@ -184,7 +184,7 @@ TZipFile::DirectoryLocation TZipFile::LocateDirectory(std::uint64_t end_record) 
   return directory;
 }
 
-TZipFile::DirectoryLocation TZipFile::ReadZip64End(std::uint64_t locator) {
+TZipFile::TDirectoryLocation TZipFile::ReadZip64End(std::uint64_t locator) {
   const std::vector<std::uint8_t> locator_bytes = ReadAt(locator, kZip64LocatorSize);
   ZipCursor in_locator = Cursor(locator_bytes);
   in_locator.Skip(4);  // the signature
@@ -204,7 +204,7 @@ TZipFile::DirectoryLocation TZipFile::ReadZip64End(std::uint64_t locator) {
   in.Skip(12);  // the record's size, the versions
   // This disk's number and the directory's disk.
   if (in.U64LE() != 0) throw EZipException("multiple disk archives not supported");
-  DirectoryLocation directory;
+  TDirectoryLocation directory;
   directory.entry_count = in.U64LE();
   directory.exact_count = true;
   in.Skip(8);  // the total over all disks
@@ -220,7 +220,7 @@ TZipFile::DirectoryLocation TZipFile::ReadZip64End(std::uint64_t locator) {
 // that follows it. When it is said to start earlier, and a directory record
 // stands where it really starts, the difference is the length of that data;
 // otherwise everything is read where the records say.
-std::uint64_t TZipFile::LengthInFront(const DirectoryLocation& directory) {
+std::uint64_t TZipFile::LengthInFront(const TDirectoryLocation& directory) {
   if (directory.size == 0 || directory.size > directory.end) return 0;
   const std::uint64_t start = directory.end - directory.size;
   if (start <= directory.offset) return 0;
@@ -274,9 +274,9 @@ std::ptrdiff_t TZipFile::IndexOf(std::string_view name) const {
   return -1;
 }
 
-std::unique_ptr<Stream> TZipFile::OpenEntry(std::size_t index) { return OpenEntry(Entry(index)); }
+std::unique_ptr<TStream> TZipFile::OpenEntry(std::size_t index) { return OpenEntry(Entry(index)); }
 
-std::unique_ptr<Stream> TZipFile::OpenEntry(const TZipEntry& entry) {
+std::unique_ptr<TStream> TZipFile::OpenEntry(const TZipEntry& entry) {
   // An offset so large that the sum would wrap is past the end of any file.
   constexpr std::uint64_t kBeyondAnyFile = std::numeric_limits<std::uint64_t>::max();
   const std::uint64_t local_header = entry.LocalHeaderOffset > kBeyondAnyFile - archive_start_
@@ -297,7 +297,7 @@ std::unique_ptr<Stream> TZipFile::OpenEntry(const TZipEntry& entry) {
       Context(entry));
 }
 
-std::unique_ptr<Stream> TZipFile::OpenClassSizedEntry(std::size_t index) {
+std::unique_ptr<TStream> TZipFile::OpenClassSizedEntry(std::size_t index) {
   const TZipEntry entry = Entry(index);
   if (entry.UncompressedSize > kLargestClassSize) {
     throw EZipException(Context(entry) + std::to_string(entry.UncompressedSize) +
@@ -306,15 +306,15 @@ std::unique_ptr<Stream> TZipFile::OpenClassSizedEntry(std::size_t index) {
   return OpenEntry(entry);
 }
 
-std::unique_ptr<MemoryStream> TZipFile::ExtractEntry(std::size_t index) {
-  const std::unique_ptr<Stream> in = OpenClassSizedEntry(index);
-  auto result = std::make_unique<MemoryStream>();
+std::unique_ptr<TMemoryStream> TZipFile::ExtractEntry(std::size_t index) {
+  const std::unique_ptr<TStream> in = OpenClassSizedEntry(index);
+  auto result = std::make_unique<TMemoryStream>();
   if (const std::int64_t size = in->Size(); size != 0) result->CopyFrom(*in, size);
   result->SetPosition(0);
   return result;
 }
 
-std::unique_ptr<MemoryStream> TZipFile::ExtractByName(std::string_view name) {
+std::unique_ptr<TMemoryStream> TZipFile::ExtractByName(std::string_view name) {
   const std::ptrdiff_t index = IndexOf(name);
   return index < 0 ? nullptr : ExtractEntry(static_cast<std::size_t>(index));
 }

@@ -79,21 +79,21 @@ class TZipFile {
   // TZipEntryStream). It must not outlive the archive. Raises EZipException
   // for a bad local header, a method or an encryption the reader lacks, and
   // EReadError when the archive is shorter than the entry.
-  std::unique_ptr<Stream> OpenEntry(std::size_t index);
+  std::unique_ptr<TStream> OpenEntry(std::size_t index);
   // OpenEntry of an entry that may be a class: one larger than
   // kLargestClassSize is refused, naming the archive and the entry, before
   // anything is read.
-  std::unique_ptr<Stream> OpenClassSizedEntry(std::size_t index);
+  std::unique_ptr<TStream> OpenClassSizedEntry(std::size_t index);
   // The entry's bytes in memory, positioned at 0. An entry larger than
   // kLargestClassSize is refused before anything is read. Raises
   // EZipException, EDecompressionError or EReadError, each naming the
   // archive and the entry; the archive stays usable.
-  std::unique_ptr<MemoryStream> ExtractEntry(std::size_t index);
+  std::unique_ptr<TMemoryStream> ExtractEntry(std::size_t index);
   // ExtractEntry of IndexOf(name), or null when there is no such entry.
-  std::unique_ptr<MemoryStream> ExtractByName(std::string_view name);
+  std::unique_ptr<TMemoryStream> ExtractByName(std::string_view name);
 
  private:
-  struct DirectoryLocation {
+  struct TDirectoryLocation {
     // Exact from a zip64 end record; else the least there may be.
     std::uint64_t entry_count;
     bool exact_count;
@@ -105,19 +105,19 @@ class TZipFile {
   };
 
   std::uint64_t FindEndRecord();
-  void ListEntries(const DirectoryLocation& directory);
-  DirectoryLocation LocateDirectory(std::uint64_t end_record);
-  DirectoryLocation ReadZip64End(std::uint64_t locator);
-  std::uint64_t LengthInFront(const DirectoryLocation& directory);
+  void ListEntries(const TDirectoryLocation& directory);
+  TDirectoryLocation LocateDirectory(std::uint64_t end_record);
+  TDirectoryLocation ReadZip64End(std::uint64_t locator);
+  std::uint64_t LengthInFront(const TDirectoryLocation& directory);
   void ReadDirectory(std::uint64_t offset, std::uint64_t size);
   std::span<const std::uint8_t> Record(std::size_t index) const;
-  std::unique_ptr<Stream> OpenEntry(const TZipEntry& entry);
+  std::unique_ptr<TStream> OpenEntry(const TZipEntry& entry);
   std::string Context(const TZipEntry& entry) const;
   std::uint64_t AvailableAt(std::uint64_t offset, std::uint64_t count);
   std::vector<std::uint8_t> ReadAt(std::uint64_t offset, std::size_t count);
 
   std::string file_name_;
-  FileStream archive_stream_;
+  TFileStream archive_stream_;
   // The length of the data in front of the archive, which the offsets its
   // records state do not count.
   std::uint64_t archive_start_ = 0;

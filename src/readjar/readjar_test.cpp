@@ -41,7 +41,7 @@ std::string Hex(std::uint32_t value) {
   return text;
 }
 
-std::string Text(const MemoryStream& stream) {
+std::string Text(const TMemoryStream& stream) {
   return std::string(stream.Bytes().begin(), stream.Bytes().end());
 }
 

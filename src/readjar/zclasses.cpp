@@ -20,7 +20,7 @@ int DCheck(int code) {
   return code;
 }
 
-TDecompressionStream::TDecompressionStream(Stream& source, TInflateFormat format)
+TDecompressionStream::TDecompressionStream(TStream& source, TInflateFormat format)
     : source_(source),
       source_position_(source.Position()),
       input_buffer_(std::make_unique_for_overwrite<Bytef[]>(kInputBufferSize)) {
@@ -28,7 +28,7 @@ TDecompressionStream::TDecompressionStream(Stream& source, TInflateFormat format
   DCheck(inflateInit2(&zlib_, format == TInflateFormat::kRawDeflate ? -MAX_WBITS : MAX_WBITS));
 }
 
-TDecompressionStream::TDecompressionStream(std::unique_ptr<MemoryStream> source)
+TDecompressionStream::TDecompressionStream(std::unique_ptr<TMemoryStream> source)
     : TDecompressionStream(*source) {
   owned_source_ = std::move(source);
 }
@@ -65,12 +65,12 @@ std::size_t TDecompressionStream::Read(void* buffer, std::size_t count) {
 
 std::size_t TDecompressionStream::Write(const void*, std::size_t) { InvalidOperation(); }
 
-std::int64_t TDecompressionStream::Seek(std::int64_t offset, SeekOrigin origin) {
-  if (origin == SeekOrigin::kBeginning && offset == 0) {
+std::int64_t TDecompressionStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  if (origin == TSeekOrigin::kBeginning && offset == 0) {
     Rewind();
-  } else if (origin == SeekOrigin::kBeginning && offset > position_) {
+  } else if (origin == TSeekOrigin::kBeginning && offset > position_) {
     Skip(offset - position_);
-  } else if (origin == SeekOrigin::kCurrent && offset >= 0) {
+  } else if (origin == TSeekOrigin::kCurrent && offset >= 0) {
     Skip(offset);
   } else {
     InvalidOperation();

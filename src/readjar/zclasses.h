@@ -30,14 +30,14 @@ enum class TInflateFormat { kZlib, kRawDeflate };
 
 // Its position is the number of bytes inflated so far; it can only move
 // forward, or back to 0, and cannot tell its size.
-class TDecompressionStream : public Stream {
+class TDecompressionStream : public TStream {
  public:
   // Inflates from source's current position on; source must outlive the
   // stream.
-  explicit TDecompressionStream(Stream& source, TInflateFormat format = TInflateFormat::kZlib);
+  explicit TDecompressionStream(TStream& source, TInflateFormat format = TInflateFormat::kZlib);
   // Inflates the memory stream from its current position and frees it with
   // itself.
-  explicit TDecompressionStream(std::unique_ptr<MemoryStream> source);
+  explicit TDecompressionStream(std::unique_ptr<TMemoryStream> source);
   ~TDecompressionStream() override;
   TDecompressionStream(const TDecompressionStream&) = delete;
   TDecompressionStream& operator=(const TDecompressionStream&) = delete;
@@ -48,7 +48,7 @@ class TDecompressionStream : public Stream {
   std::size_t Write(const void* buffer, std::size_t count) override;
   // Rewinds to 0 (which assumes the compressed data starts at source's
   // position 0) or skips forward; anything else is an invalid operation.
-  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
 
   // Whether the compressed data has come to its end marker, as opposed to
   // source running out before it.
@@ -60,8 +60,8 @@ class TDecompressionStream : public Stream {
   void Rewind();
   void Skip(std::int64_t count);
 
-  std::unique_ptr<MemoryStream> owned_source_;
-  Stream& source_;
+  std::unique_ptr<TMemoryStream> owned_source_;
+  TStream& source_;
   // Where the next compressed bytes are in source_, so that others may move
   // source_ between reads.
   std::int64_t source_position_;

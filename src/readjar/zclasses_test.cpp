@@ -29,7 +29,7 @@ Bytes Noise(std::size_t size) {
   return bytes;
 }
 
-Bytes ReadAll(Stream& stream, std::size_t count) {
+Bytes ReadAll(TStream& stream, std::size_t count) {
   Bytes bytes(count);
   bytes.resize(stream.Read(bytes.data(), count));
   return bytes;
@@ -46,7 +46,7 @@ std::string ErrorOf(const std::function<void()>& action) {
 
 TEST(ZClassesTest, InflatesAndThenReadsNothing) {
   const Bytes data = Noise(300000);
-  MemoryStream source(Compress(data));
+  TMemoryStream source(Compress(data));
   TDecompressionStream stream(source);
   EXPECT_EQ(ReadAll(stream, 1000), Bytes(data.begin(), data.begin() + 1000));
   EXPECT_EQ(stream.Position(), 1000);
@@ -59,7 +59,7 @@ TEST(ZClassesTest, StopsAtTheEndOfTheCompressedDataWhateverFollows) {
   const Bytes data = Noise(100);
   Bytes compressed = Compress(data);
   compressed.insert(compressed.end(), {'t', 'r', 'a', 'i', 'l'});
-  MemoryStream source(compressed);
+  TMemoryStream source(compressed);
   TDecompressionStream stream(source);
   EXPECT_EQ(ReadAll(stream, 500), data);
   EXPECT_EQ(ReadAll(stream, 500), Bytes{});
@@ -70,7 +70,7 @@ TEST(ZClassesTest, StartsAtTheSourcePositionAndToleratesItsMovingBetweenReads) {
   Bytes bytes{'h', 'e', 'a', 'd'};
   const Bytes compressed = Compress(data);
   bytes.insert(bytes.end(), compressed.begin(), compressed.end());
-  MemoryStream source(bytes);
+  TMemoryStream source(bytes);
   source.SetPosition(4);
   TDecompressionStream stream(source);
   Bytes inflated;
@@ -85,30 +85,30 @@ TEST(ZClassesTest, StartsAtTheSourcePositionAndToleratesItsMovingBetweenReads) {
 
 TEST(ZClassesTest, RewindsToZeroAndSkipsForward) {
   const Bytes data = Noise(20000);
-  MemoryStream source(Compress(data));
+  TMemoryStream source(Compress(data));
   TDecompressionStream stream(source);
   ReadAll(stream, 5000);
-  EXPECT_EQ(stream.Seek(0, SeekOrigin::kBeginning), 0);
+  EXPECT_EQ(stream.Seek(0, TSeekOrigin::kBeginning), 0);
   EXPECT_EQ(ReadAll(stream, 100), Bytes(data.begin(), data.begin() + 100));
-  EXPECT_EQ(stream.Seek(9000, SeekOrigin::kCurrent), 9100);
-  EXPECT_EQ(stream.Seek(10001, SeekOrigin::kBeginning), 10001);
-  EXPECT_EQ(stream.Seek(0, SeekOrigin::kCurrent), 10001);
+  EXPECT_EQ(stream.Seek(9000, TSeekOrigin::kCurrent), 9100);
+  EXPECT_EQ(stream.Seek(10001, TSeekOrigin::kBeginning), 10001);
+  EXPECT_EQ(stream.Seek(0, TSeekOrigin::kCurrent), 10001);
   EXPECT_EQ(ReadAll(stream, 10), Bytes(data.begin() + 10001, data.begin() + 10011));
-  EXPECT_THROW(stream.Seek(20000, SeekOrigin::kCurrent), EReadError);
+  EXPECT_THROW(stream.Seek(20000, TSeekOrigin::kCurrent), EReadError);
 }
 
 TEST(ZClassesTest, RefusesWhatItCannotDo) {
-  MemoryStream source(Compress(Noise(1000)));
+  TMemoryStream source(Compress(Noise(1000)));
   TDecompressionStream stream(source);
   ReadAll(stream, 100);
   const std::pair<const char*, std::function<void()>> cases[] = {
       {"size", [&] { stream.Size(); }},
       {"write", [&] { stream.Write("x", 1); }},
-      {"back from the beginning", [&] { stream.Seek(50, SeekOrigin::kBeginning); }},
-      {"to the current position", [&] { stream.Seek(100, SeekOrigin::kBeginning); }},
-      {"negative from the beginning", [&] { stream.Seek(-1, SeekOrigin::kBeginning); }},
-      {"back from the current position", [&] { stream.Seek(-1, SeekOrigin::kCurrent); }},
-      {"from the end", [&] { stream.Seek(0, SeekOrigin::kEnd); }},
+      {"back from the beginning", [&] { stream.Seek(50, TSeekOrigin::kBeginning); }},
+      {"to the current position", [&] { stream.Seek(100, TSeekOrigin::kBeginning); }},
+      {"negative from the beginning", [&] { stream.Seek(-1, TSeekOrigin::kBeginning); }},
+      {"back from the current position", [&] { stream.Seek(-1, TSeekOrigin::kCurrent); }},
+      {"from the end", [&] { stream.Seek(0, TSeekOrigin::kEnd); }},
   };
   for (const auto& [what, action] : cases) {
     EXPECT_EQ(ErrorOf(action), "Invalid stream operation") << what;
@@ -124,17 +124,17 @@ TEST(ZClassesTest, BadDataIsADCheckError) {
   // A header that asks for a preset dictionary, which is never given.
   const Bytes needs_dictionary{0x78, 0xBB, 0x00, 0x00, 0x00, 0x01, 0x03, 0x00};
   for (const Bytes& bytes : {corrupt, bad_header, needs_dictionary}) {
-    MemoryStream source(bytes);
+    TMemoryStream source(bytes);
     TDecompressionStream stream(source);
     EXPECT_EQ(ErrorOf([&] { ReadAll(stream, 2000); }), "dcheck error");
   }
 }
 
 // Records its own destruction.
-class WatchedStream : public MemoryStream {
+class WatchedStream : public TMemoryStream {
  public:
   WatchedStream(std::vector<std::uint8_t> bytes, bool& destroyed)
-      : MemoryStream(std::move(bytes)), destroyed_(destroyed) {}
+      : TMemoryStream(std::move(bytes)), destroyed_(destroyed) {}
   ~WatchedStream() override { destroyed_ = true; }
 
  private:

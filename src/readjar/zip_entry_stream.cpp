@@ -85,9 +85,9 @@ std::size_t TStreamSlice::Read(void* buffer, std::size_t count) {
 
 std::size_t TStreamSlice::Write(const void*, std::size_t) { throw EReadError(kReadError); }
 
-std::int64_t TStreamSlice::Seek(std::int64_t offset, SeekOrigin origin) {
-  const std::int64_t base = origin == SeekOrigin::kBeginning ? 0
-                            : origin == SeekOrigin::kCurrent ? static_cast<std::int64_t>(position_)
+std::int64_t TStreamSlice::Seek(std::int64_t offset, TSeekOrigin origin) {
+  const std::int64_t base = origin == TSeekOrigin::kBeginning ? 0
+                            : origin == TSeekOrigin::kCurrent ? static_cast<std::int64_t>(position_)
                                                              : static_cast<std::int64_t>(length_);
   const std::int64_t target = base + offset;
   if (target < 0 || static_cast<std::uint64_t>(target) > length_) throw EReadError(kReadError);
@@ -95,7 +95,7 @@ std::int64_t TStreamSlice::Seek(std::int64_t offset, SeekOrigin origin) {
   return target;
 }
 
-TZipEntryStream::TZipEntryStream(Stream& archive, const TZipEntry& entry, std::uint64_t data_offset,
+TZipEntryStream::TZipEntryStream(TStream& archive, const TZipEntry& entry, std::uint64_t data_offset,
                                  std::string context)
     : context_(std::move(context)),
       stated_size_(entry.UncompressedSize),
@@ -134,8 +134,8 @@ std::size_t TZipEntryStream::Read(void* buffer, std::size_t count) {
 
 std::size_t TZipEntryStream::Write(const void*, std::size_t) { throw EReadError(kReadError); }
 
-std::int64_t TZipEntryStream::Seek(std::int64_t offset, SeekOrigin origin) {
-  if (offset != 0 || origin != SeekOrigin::kCurrent) throw EReadError(kReadError);
+std::int64_t TZipEntryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  if (offset != 0 || origin != TSeekOrigin::kCurrent) throw EReadError(kReadError);
   return static_cast<std::int64_t>(delivered_);
 }
 

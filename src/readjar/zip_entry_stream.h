@@ -14,9 +14,9 @@ namespace tovik {
 
 // A read-only window onto the bytes [start, start + length) of another
 // stream, which must outlive it.
-class TStreamSlice : public Stream {
+class TStreamSlice : public TStream {
  public:
-  TStreamSlice(Stream& base, std::uint64_t start, std::uint64_t length)
+  TStreamSlice(TStream& base, std::uint64_t start, std::uint64_t length)
       : base_(base), start_(start), length_(length) {}
 
   // Whether the base stream holds every byte of the window.
@@ -25,10 +25,10 @@ class TStreamSlice : public Stream {
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
   // Moves within the window; a position outside it raises EReadError.
-  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
 
  private:
-  Stream& base_;
+  TStream& base_;
   std::uint64_t start_;
   std::uint64_t length_;
   std::uint64_t position_ = 0;
@@ -38,12 +38,12 @@ class TStreamSlice : public Stream {
 // delivers no more than its stated size, and once that is reached it checks
 // that the data ends there and that its CRC-32 is the stated one. Every
 // message begins with the context, which names the archive and the entry.
-class TZipEntryStream : public Stream {
+class TZipEntryStream : public TStream {
  public:
   // The entry's data starts at data_offset in archive, which must outlive
   // the stream. Raises EZipException for a method or an encryption it cannot
   // read, and EReadError when the archive ends before the stated data does.
-  TZipEntryStream(Stream& archive, const TZipEntry& entry, std::uint64_t data_offset,
+  TZipEntryStream(TStream& archive, const TZipEntry& entry, std::uint64_t data_offset,
                   std::string context);
 
   // Raises EZipException when the data ends before or goes on after the
@@ -52,7 +52,7 @@ class TZipEntryStream : public Stream {
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
   // Only tells the position: the entry is read once, from start to end.
-  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
   std::int64_t Size() override { return static_cast<std::int64_t>(stated_size_); }
 
  private:

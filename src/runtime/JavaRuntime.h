@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "jni/JavaEnv.h"
+#include "jni/java_env.h"
 #include "jni/jni.h"
 #include "platform/exception.h"
 #include "platform/module.h"
 #include "platform/text.h"
-#include "runtime/ClassPath.h"
-#include "runtime/RuntimeSearch.h"
-#include "runtime/VMOptions.h"
+#include "runtime/class_path.h"
+#include "runtime/runtime_search.h"
+#include "runtime/vm_options.h"
 
 namespace tovik {
 

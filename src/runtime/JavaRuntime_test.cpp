@@ -10,7 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/module.h"
 #include "platform/path.h"
-#include "runtime/JavaHost.h"
+#include "runtime/java_host.h"
 #include "testing/fake_registry.h"
 
 namespace tovik {
@@ -46,13 +46,13 @@ class JavaRuntimeTest : public testing::Test {
 
   std::string FakeVM(const fs::path& relative) const { return (fake_vms_ / relative).string(); }
   void InstallJava2(const std::string& library) {
-    registry_.SetValue(RegistryRoot::kLocalMachine, kJre13, "RuntimeLib", library);
+    registry_.SetValue(TRegistryRoot::kLocalMachine, kJre13, "RuntimeLib", library);
   }
   void InstallJava2() {
     InstallJava2(FakeVM(fs::path("java2/bin/classic") / LibraryFileName("jvm")));
   }
   void InstallJava11() {
-    registry_.SetValue(RegistryRoot::kLocalMachine, kJdk11, "JavaHome", FakeVM("java11"));
+    registry_.SetValue(TRegistryRoot::kLocalMachine, kJdk11, "JavaHome", FakeVM("java11"));
   }
   StringList Recorded() const {
     StringList lines;
@@ -169,7 +169,7 @@ TEST_F(JavaRuntimeTest, DefaultPrefersJava11WhenAsked) {
 TEST_F(JavaRuntimeTest, RequiringTheJDKPutsItsToolsArchiveFirstOnJava2Only) {
   InstallJava2();
   InstallJava11();
-  registry_.SetValue(RegistryRoot::kLocalMachine, "\\SOFTWARE\\JavaSoft\\Java Development Kit\\1.2",
+  registry_.SetValue(TRegistryRoot::kLocalMachine, "\\SOFTWARE\\JavaSoft\\Java Development Kit\\1.2",
                      "JavaHome", "/jdk12");
   const std::string tools = ExpandFileName("/jdk12/lib/tools.jar");
   {

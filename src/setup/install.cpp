@@ -7,9 +7,9 @@
 #include "platform/module.h"
 #include "platform/path.h"
 #include "runtime/JavaRuntime.h"
-#include "setup/InstallFiles.h"
-#include "setup/InstallSystem.h"
-#include "setup/SetupTexts.h"
+#include "setup/install_files.h"
+#include "setup/install_system.h"
+#include "setup/setup_texts.h"
 
 namespace tovik {
 
@@ -26,9 +26,9 @@ bool IsInstalled(TRuntimeKind kind) {
 
 std::string SetupDirectory() { return ExtractFilePath(ProgramPath()); }
 
-bool Confirmed(const std::string& question, DialogButtons buttons) {
-  const DialogResult answer = ShowMessageBox(kSetupCaption, question, buttons);
-  return answer == DialogResult::kOk || answer == DialogResult::kYes;
+bool Confirmed(const std::string& question, TDialogButtons buttons) {
+  const TDialogResult answer = ShowMessageBox(kSetupCaption, question, buttons);
+  return answer == TDialogResult::kOk || answer == TDialogResult::kYes;
 }
 
 // Says once, before the first question, when no question can be answered.
@@ -63,7 +63,7 @@ TInstalledRuntimes ProbeRuntimes() {
 
 bool CopyToWindowsDirectory(const std::string& name, const std::string& windows_directory) {
   const std::string target = JoinPath(windows_directory, {name});
-  if (FileExists(target) && !Confirmed(OverwriteQuestion(target), DialogButtons::kYesNo)) {
+  if (FileExists(target) && !Confirmed(OverwriteQuestion(target), TDialogButtons::kYesNo)) {
     return true;
   }
   if (CopyFileTo(JoinPath(SetupDirectory(), {name}), target, false)) return true;
@@ -74,7 +74,7 @@ bool CopyToWindowsDirectory(const std::string& name, const std::string& windows_
 int RunSetup() {
   const std::string directory = InstallDirectory();
   TellWhenNobodyCanAnswer();
-  if (!Confirmed(CopyQuestion(directory), DialogButtons::kOkCancel)) return Aborted();
+  if (!Confirmed(CopyQuestion(directory), TDialogButtons::kOkCancel)) return Aborted();
   MakeInstallDirectory(directory);
   bool copied = true;
   for (const auto& file : SetupFiles()) {
@@ -83,7 +83,7 @@ int RunSetup() {
   }
   // A failed copy has been shown; setup goes on, and its exit code tells.
   const int code = copied ? 0 : kFailureExitCode;
-  if (!Confirmed(RegisterQuestion(), DialogButtons::kYesNo)) return code;
+  if (!Confirmed(RegisterQuestion(), TDialogButtons::kYesNo)) return code;
   if (!RegisterCommands(directory, ProbeRuntimes())) return kFailureExitCode;
   ShowMessageBox(kSetupCompleteCaption, ClosingMessage(directory));
   return code;
@@ -92,7 +92,7 @@ int RunSetup() {
 int RunUninstall() {
   const std::string directory = InstallDirectory();
   TellWhenNobodyCanAnswer();
-  if (!Confirmed(UninstallQuestionFor(directory), DialogButtons::kOkCancel)) return Aborted();
+  if (!Confirmed(UninstallQuestionFor(directory), TDialogButtons::kOkCancel)) return Aborted();
   bool removed = true;
   for (const auto& file : SetupFiles()) {
     removed = RemoveInstalledFile(JoinPath(directory, {file.Name})) && removed;

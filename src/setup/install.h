@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "setup/LaunchVerbs.h"
+#include "setup/launch_verbs.h"
 
 namespace tovik {
 

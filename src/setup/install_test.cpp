@@ -12,8 +12,8 @@
 #include "platform/module.h"
 #include "platform/path.h"
 #include "runtime/JavaRuntime.h"
-#include "setup/InstallFiles.h"
-#include "setup/InstallSystem.h"
+#include "setup/install_files.h"
+#include "setup/install_system.h"
 #include "support/requirement.h"
 #include "support/scratch_dir.h"
 #include "testing/fake_dialogs.h"
@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 TEST(InstallTest, ProbeRuntimesCountsAModernRuntimeAsJava2AndKeepsNone) {
   test_support::ScratchDir home{"tovik_java_home"};
   const std::string saved_java_home = GetEnv("JAVA_HOME");
-  if constexpr (kNativeStyle == PathStyle::kWindows) {
+  if constexpr (kNativeStyle == TPathStyle::kWindows) {
     const std::string build_dir = GetEnv("TOVIK_BUILD_DIR");
     if (build_dir.empty()) GTEST_SKIP() << "TOVIK_BUILD_DIR names the build with the stand-in VM";
     const fs::path server = home.Path() / "bin" / "server";
@@ -46,7 +46,7 @@ TEST(InstallTest, ProbeRuntimesCountsAModernRuntimeAsJava2AndKeepsNone) {
   EXPECT_FALSE(runtimes.HasJava11);
   EXPECT_FALSE(runtimes.HasMicrosoftVM);
   EXPECT_NO_THROW(TJavaRuntime another(rkJava2, {}));
-  if constexpr (kNativeStyle == PathStyle::kPosix) {
+  if constexpr (kNativeStyle == TPathStyle::kPosix) {
     std::ostringstream mapped;
     mapped << std::ifstream("/proc/self/maps").rdbuf();
     EXPECT_EQ(mapped.str().find(LibraryFileName("jvm")), std::string::npos) << "a VM was loaded";
@@ -55,7 +55,7 @@ TEST(InstallTest, ProbeRuntimesCountsAModernRuntimeAsJava2AndKeepsNone) {
 }
 
 TEST(InstallTest, TheFilesAreTheProgramsThenTheOptionalOnes) {
-  const std::string exe = kNativeStyle == PathStyle::kWindows ? ".exe" : "";
+  const std::string exe = kNativeStyle == TPathStyle::kWindows ? ".exe" : "";
   StringList names;
   for (const auto& file : SetupFiles()) names.push_back(file.Name + (file.Optional ? "?" : ""));
   EXPECT_EQ(names, (StringList{"tovik" + exe, "tovikw" + exe, "tovikc" + exe, "tovikp" + exe + "?",
@@ -79,7 +79,7 @@ TEST(InstallTest, CopyAsksBeforeReplacingAndReportsAFailedCopy) {
   const std::string program = ExtractFileName(ProgramPath());
   std::ofstream(target / program) << "older";
 
-  FakeDialogs dialogs({DialogResult::kNo});
+  FakeDialogs dialogs({TDialogResult::kNo});
   EXPECT_TRUE(CopyToWindowsDirectory(program, target.string()));
   EXPECT_FALSE(CopyToWindowsDirectory("not-beside-setup", target.string()));
   std::ostringstream kept;
@@ -91,7 +91,7 @@ TEST(InstallTest, CopyAsksBeforeReplacingAndReportsAFailedCopy) {
           "Tovik setup: " + (target / program).string() + " already exists. Overwrite?",
           "Tovik setup error: Failure to copy to " + (target / "not-beside-setup").string()}));
 
-  FakeDialogs yes({DialogResult::kYes});
+  FakeDialogs yes({TDialogResult::kYes});
   EXPECT_TRUE(CopyToWindowsDirectory(program, target.string()));
   EXPECT_EQ(fs::file_size(target / program), fs::file_size(ProgramPath()));
   fs::remove_all(target);

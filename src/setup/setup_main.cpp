@@ -2,7 +2,7 @@
 #include "common/exit.h"
 #include "platform/dialog.h"
 #include "platform/process.h"
-#include "setup/SetupTexts.h"
+#include "setup/setup_texts.h"
 #include "setup/install.h"
 
 int main(int argc, char** argv) {

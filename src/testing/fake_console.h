@@ -13,7 +13,7 @@
 
 namespace tovik {
 
-class FakeConsole : public Console {
+class FakeConsole : public TConsole {
  public:
   // Stands in for the system's console for the life of the object.
   FakeConsole() { SetConsoleForTesting(this); }
@@ -43,7 +43,7 @@ class FakeConsole : public Console {
 // A console whose output goes to standard error, where a death test can
 // see what a process wrote before it ended; it reads nothing, and can refuse
 // every write.
-class StderrConsole : public Console {
+class StderrConsole : public TConsole {
  public:
   void Write(std::string_view text) override {
     if (Broken) throw EInOutError("I/O error writing to standard output");

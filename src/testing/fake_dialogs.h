@@ -12,28 +12,28 @@
 
 namespace tovik {
 
-class FakeDialogs : public Dialogs {
+class FakeDialogs : public TDialogs {
  public:
   // Stands in for the system's message boxes for the life of the object.
-  explicit FakeDialogs(std::vector<DialogResult> answers = {}) : answers_(std::move(answers)) {
+  explicit FakeDialogs(std::vector<TDialogResult> answers = {}) : answers_(std::move(answers)) {
     SetDialogsForTesting(this);
   }
   ~FakeDialogs() override { SetDialogsForTesting(nullptr); }
   FakeDialogs(const FakeDialogs&) = delete;
   FakeDialogs& operator=(const FakeDialogs&) = delete;
 
-  DialogResult ShowMessage(const std::string& caption, const std::string& text,
-                           DialogButtons buttons) override {
+  TDialogResult ShowMessage(const std::string& caption, const std::string& text,
+                           TDialogButtons buttons) override {
     Shown.push_back(caption + ": " + text);
-    if (buttons == DialogButtons::kOk) return DialogResult::kOk;
+    if (buttons == TDialogButtons::kOk) return TDialogResult::kOk;
     if (next_ < answers_.size()) return answers_[next_++];
-    return buttons == DialogButtons::kYesNo ? DialogResult::kNo : DialogResult::kCancel;
+    return buttons == TDialogButtons::kYesNo ? TDialogResult::kNo : TDialogResult::kCancel;
   }
 
   std::vector<std::string> Shown;
 
  private:
-  std::vector<DialogResult> answers_;
+  std::vector<TDialogResult> answers_;
   std::size_t next_ = 0;
 };
 

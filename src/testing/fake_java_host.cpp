@@ -1,6 +1,6 @@
 #include "testing/fake_java_host.h"
 
-#include "jni/JavaEnv.h"
+#include "jni/java_env.h"
 #include "platform/path.h"
 
 namespace tovik {

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "runtime/JavaHost.h"
+#include "runtime/java_host.h"
 
 namespace tovik {
 

@@ -12,7 +12,7 @@ std::string KeyName(const std::string& path) {
   return LowerCase(path.starts_with('\\') ? path.substr(1) : path);
 }
 
-class FakeKey : public RegistryKey {
+class FakeKey : public TRegistryKey {
  public:
   FakeKey(std::map<std::string, std::string>& values, StringList subkeys)
       : values_(values), subkeys_(std::move(subkeys)) {}
@@ -37,7 +37,7 @@ class FakeKey : public RegistryKey {
 
 }  // namespace
 
-std::unique_ptr<RegistryKey> FakeRegistry::OpenKey(RegistryRoot root, const std::string& path,
+std::unique_ptr<TRegistryKey> FakeRegistry::OpenKey(TRegistryRoot root, const std::string& path,
                                                    bool create) {
   if (create) return std::make_unique<FakeKey>(KeyValues(root, path), SubkeyNames(root, path));
   StringList subkeys = SubkeyNames(root, path);
@@ -49,7 +49,7 @@ std::unique_ptr<RegistryKey> FakeRegistry::OpenKey(RegistryRoot root, const std:
 }
 
 // The names below the key, as first set (the map keeps names lower-cased).
-StringList FakeRegistry::SubkeyNames(RegistryRoot root, const std::string& path) const {
+StringList FakeRegistry::SubkeyNames(TRegistryRoot root, const std::string& path) const {
   const std::string prefix = KeyName(path) + '\\';
   StringList names;
   for (const auto& [key, original] : original_names_) {
@@ -61,7 +61,7 @@ StringList FakeRegistry::SubkeyNames(RegistryRoot root, const std::string& path)
   return names;
 }
 
-bool FakeRegistry::DeleteKey(RegistryRoot root, const std::string& path) {
+bool FakeRegistry::DeleteKey(TRegistryRoot root, const std::string& path) {
   const std::string name = KeyName(path);
   const auto below = [&](const auto& key) {
     return key.first.first == root &&
@@ -72,14 +72,14 @@ bool FakeRegistry::DeleteKey(RegistryRoot root, const std::string& path) {
   return true;
 }
 
-void FakeRegistry::SetValue(RegistryRoot root, const std::string& path, const std::string& name,
+void FakeRegistry::SetValue(TRegistryRoot root, const std::string& path, const std::string& name,
                             const std::string& value) {
   KeyValues(root, path)[LowerCase(name)] = value;
 }
 
-void FakeRegistry::AddKey(RegistryRoot root, const std::string& path) { KeyValues(root, path); }
+void FakeRegistry::AddKey(TRegistryRoot root, const std::string& path) { KeyValues(root, path); }
 
-FakeRegistry::Values& FakeRegistry::KeyValues(RegistryRoot root, const std::string& path) {
+FakeRegistry::Values& FakeRegistry::KeyValues(TRegistryRoot root, const std::string& path) {
   original_names_.emplace(std::pair{root, KeyName(path)},
                           path.starts_with('\\') ? path.substr(1) : path);
   return keys_[{root, KeyName(path)}];

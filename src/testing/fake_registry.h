@@ -10,24 +10,24 @@
 
 namespace tovik {
 
-class FakeRegistry : public Registry {
+class FakeRegistry : public TRegistry {
  public:
   bool Exists() const override { return true; }
-  std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, const std::string& path,
+  std::unique_ptr<TRegistryKey> OpenKey(TRegistryRoot root, const std::string& path,
                                        bool create) override;
-  bool DeleteKey(RegistryRoot root, const std::string& path) override;
+  bool DeleteKey(TRegistryRoot root, const std::string& path) override;
 
   // Makes the key if needed and sets the value in it.
-  void SetValue(RegistryRoot root, const std::string& path, const std::string& name,
+  void SetValue(TRegistryRoot root, const std::string& path, const std::string& name,
                 const std::string& value);
   // Makes the key if needed, with no values.
-  void AddKey(RegistryRoot root, const std::string& path);
+  void AddKey(TRegistryRoot root, const std::string& path);
 
  private:
   using Values = std::map<std::string, std::string>;   // by lower-cased name
-  using KeyId = std::pair<RegistryRoot, std::string>;  // the root and the lower-cased path
-  Values& KeyValues(RegistryRoot root, const std::string& path);
-  StringList SubkeyNames(RegistryRoot root, const std::string& path) const;
+  using KeyId = std::pair<TRegistryRoot, std::string>;  // the root and the lower-cased path
+  Values& KeyValues(TRegistryRoot root, const std::string& path);
+  StringList SubkeyNames(TRegistryRoot root, const std::string& path) const;
 
   std::map<KeyId, Values> keys_;
   std::map<KeyId, std::string> original_names_;  // each key's path as first written

@@ -1,0 +1,162 @@
+#include "compile/compile_sources.h"
+
+#include <functional>
+
+#include "common/exit.h"
+#include "compile/class_tree.h"
+#include "compile/compile_texts.h"
+#include "jni/JUtils.h"
+#include "jni/java_env.h"
+#include "platform/console.h"
+
+namespace tovik {
+
+namespace {
+
+// The JDK compiler's classes, the older first: current JDKs hold only the
+// second.
+constexpr char kOldJavaCompiler[] = "sun.tools.javac.Main";
+constexpr char kJavaCompiler[] = "com.sun.tools.javac.Main";
+
+void ReportQueue(const TSortedFileList& queue, bool verbose, TJavaHost& java) {
+  if (verbose) {
+    for (const auto& source : queue) WriteLine(Queueing(source));
+    WriteLines({"", UsingClassPath(java.GetClassPath()), ""});
+  }
+  WriteLine(Compiling(queue.size()));
+}
+
+void ReportDependents(const TApiChanges& changes, const TSortedFileList& dependents, bool verbose) {
+  if (verbose) {
+    for (const auto& name : changes.Changed) WriteLine(ApiChanged(SlashesToDots(name)));
+    for (const auto& source : dependents) WriteLine(Queueing(source));
+  }
+  WriteLine(CompilingDependents(dependents.size()));
+}
+
+StringList WithSources(StringList options, const TSortedFileList& sources) {
+  options.insert(options.end(), sources.begin(), sources.end());
+  return options;
+}
+
+// One compile of some sources; returns the compiler's status.
+using TCompileRound = std::function<int(const TSortedFileList& sources)>;
+
+// The engine gets the class path as an option, then the "+" options and the
+// sources.
+TCompileRound EngineRound(const TCompileArguments& arguments, JikesMainFunction jikes_main,
+                         TJavaHost& java) {
+  StringList options = arguments.CompilerOptions;
+  options.insert(options.end(), {"-classpath", java.GetClassPath()});
+  options.insert(options.end(), arguments.EngineOptions.begin(), arguments.EngineOptions.end());
+  PrintJikesCredit();
+  return [options, jikes_main](const TSortedFileList& sources) {
+    const TArgumentVector vector = BuildArgumentVector(WithSources(options, sources));
+    return jikes_main(vector.Count(), vector.Data());
+  };
+}
+
+// The JDK compiler in the VM: the old compiler's main where the VM has it
+// (it ends the VM, or returns), else the current compiler's compile, which
+// returns its status so that the VM can compile again. The compiler finds
+// its classes on the class path the VM is created with, so it gets no
+// class path option.
+class TJdkRoute {
+ public:
+  TJdkRoute(const TCompileArguments& arguments, JavacCompileFunction javac, TJavaHost& java)
+      : options_(arguments.CompilerOptions), javac_(javac), java_(java) {
+    java.VMOptions().SetMinHeapSize(kCompilerMinHeapSize);
+    java.VMOptions().SetMaxHeapSize(kCompilerMaxHeapSize);
+    java.SetExitHook(ExitProgram);
+    java.ProcessVMOptions(arguments.VmOptions);
+  }
+
+  int Compile(const TSortedFileList& sources) {
+    const StringList arguments = WithSources(options_, sources);
+    if (kind_ == TKind::kUnknown || kind_ == TKind::kOldMain) {
+      try {
+        const bool completed = java_.RunMain(kOldJavaCompiler, arguments);
+        kind_ = TKind::kOldMain;
+        return completed ? 0 : 1;
+      } catch (const EJavaClassNotFound&) {
+        if (kind_ == TKind::kOldMain) throw;
+      }
+    }
+    if (kind_ == TKind::kUnknown || kind_ == TKind::kCompile) {
+      try {
+        const int status = javac_(kJavaCompiler, arguments);
+        kind_ = TKind::kCompile;
+        return status;
+      } catch (const EJavaMethodNotFound&) {
+        // A compiler class without the returning entry: its main.
+      }
+    }
+    kind_ = TKind::kMain;
+    return java_.RunMain(kJavaCompiler, arguments) ? 0 : 1;
+  }
+
+  // Waits for the VM. A compiler whose main returned ends the run as the
+  // program's own end does, without the pause; one that threw out of main
+  // (the VM has printed why) failed the compile. The returning entry ends
+  // the run as the compiler's own exit from a Java 2 VM did: with its
+  // status, without the pause.
+  TExitStatus Finish(int status, bool pause) {
+    java_.WaitForVM();
+    return {.code = status, .pause = pause && kind_ != TKind::kCompile && status != 0};
+  }
+
+ private:
+  enum class TKind { kUnknown, kOldMain, kCompile, kMain };
+
+  StringList options_;
+  JavacCompileFunction javac_;
+  TJavaHost& java_;
+  TKind kind_ = TKind::kUnknown;
+};
+
+// Compiles the queue, then, round after round, what the previous round's
+// changes of API concern; returns the last status.
+int CompileRounds(const TSortedFileList& queue, const std::function<StringList()>& tree,
+                  bool verbose, const std::string& output_directory, const TCompileRound& compile) {
+  TClassTree classes(tree, output_directory);
+  TSortedFileList sources = queue;
+  for (int round = 1;; ++round) {
+    // The class files are read before the compiler overwrites them.
+    const TClassSnapshot before = classes.Snapshot(sources);
+    const int status = compile(sources);
+    if (status != 0) {
+      // Sources compiled because of a change stay out of date until they
+      // compile: their class files still agree with the old API.
+      if (round > 1) classes.DeleteUnrewritten(before);
+      return status;
+    }
+    if (round == kMaxCompileRounds) return status;
+    const TApiChanges changes = classes.Compare(before);
+    if (changes.Empty()) return status;
+    TSortedFileList dependents = classes.Dependents(changes);
+    for (const auto& source : sources) dependents.erase(source);
+    if (dependents.empty()) return status;
+    ReportDependents(changes, dependents, verbose);
+    sources = std::move(dependents);
+  }
+}
+
+}  // namespace
+
+TExitStatus CompileSources(TCompileArguments& arguments, const TSortedFileList& queue,
+                           const std::function<StringList()>& tree, const TCompilers& compilers,
+                           TJavaHost& java) {
+  ReportQueue(queue, arguments.Verbose, java);
+  if (compilers.Jikes != nullptr && !arguments.NoJikes) {
+    const int status = CompileRounds(queue, tree, arguments.Verbose, arguments.OutputDirectory,
+                                     EngineRound(arguments, compilers.Jikes, java));
+    return {.code = status, .pause = arguments.Pause};
+  }
+  TJdkRoute route(arguments, compilers.Javac, java);
+  const int status =
+      CompileRounds(queue, tree, arguments.Verbose, arguments.OutputDirectory,
+                    [&route](const TSortedFileList& sources) { return route.Compile(sources); });
+  return route.Finish(status, arguments.Pause);
+}
+
+}  // namespace tovik
