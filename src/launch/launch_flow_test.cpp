@@ -7,10 +7,11 @@
 #include "classread/classread.h"
 #include "common/exit.h"
 #include "common/messages.h"
-#include "launch/launch_texts.h"
 #include "launch/launch.h"
+#include "launch/launch_texts.h"
 #include "launch/source_file.h"
 #include "launch/target.h"
+#include "platform/file_system.h"
 #include "platform/path.h"
 #include "support/scratch_dir.h"
 #include "testing/class_file_builder.h"
@@ -324,6 +325,22 @@ TEST_F(LaunchFlowTest, ThePauseAskedForEndsEveryLaunchAndASystemExit) {
   EXPECT_EXIT(exit_through_hook(), testing::ExitedWithCode(5), "^Press Enter to Continue...\n$");
   EXPECT_EQ(LaunchToEnd({"-q", file}), (TExitStatus{1, false}));
   EXPECT_EXIT(exit_through_hook(), testing::ExitedWithCode(5), "^$");
+}
+
+// A class or source in the default package runs in its own directory, where
+// the archives beside it are found; one in a package leaves the current
+// directory as it was.
+TEST_F(LaunchFlowTest, TheDefaultPackageRunsInItsOwnDirectory) {
+  const std::string start = GetCurrentDir();
+  EXPECT_EQ(LaunchWith({"-q", WriteClass("pkg/com/acme/App.class", "com/acme/App", true)}), 0);
+  EXPECT_EQ(GetCurrentDir(), start);
+  EXPECT_EQ(LaunchWith({"-q", WriteClass("plain/App.class", "App", true)}), 0);
+  EXPECT_EQ(GetCurrentDir(), Path("plain"));
+  fs::create_directories(Path("scripts"));
+  WriteBytes(Path("scripts/Hello.java"), {});
+  EXPECT_EQ(LaunchWith({"-q", Path("scripts/Hello.java")}), 0);
+  EXPECT_EQ(GetCurrentDir(), Path("scripts"));
+  EXPECT_EQ(java_.LastArgs, (StringList{"Hello", "."}));
 }
 
 TEST_F(LaunchFlowTest, AClassOffItsPackagePathRaisesTheClassPathError) {
