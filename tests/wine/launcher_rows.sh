@@ -117,6 +117,8 @@ expect_code 0
 expect_output "$(launched "Eclipse Adoptium java 17.0.9 VM" "$(win "$work/jdk17.0.9")")"
 expect_record "version 0x00010002
 option -Djava.class.path=$app
+option -Dsun.java.command=Hello
+option -Dsun.java.launcher=SUN_STANDARD
 option exit
 ignoreUnrecognized 0
 main Hello
