@@ -12,4 +12,8 @@ namespace tovik {
 // option only when no other '/' follows ("/q" is, "/home/App.class" is not).
 bool IsOptionWord(std::string_view argument, TPathStyle style = kNativeStyle);
 
+// Whether an option asks for the usage text, as java's do: -?, -h, -help
+// and --help, in any case, with '/' for '-' on Windows ("/?").
+bool IsHelpOption(std::string_view argument);
+
 }  // namespace tovik

@@ -23,5 +23,14 @@ TEST(IsOptionWordTest, SlashIsAnOptionPrefixUnlessItBeginsAPosixPath) {
   }
 }
 
+TEST(IsHelpOptionTest, TheWordsJavaTakesForItsUsage) {
+  for (const char* word : {"-?", "/?", "-h", "-H", "/h", "-help", "--help", "--HELP"}) {
+    EXPECT_TRUE(IsHelpOption(word)) << word;
+  }
+  for (const char* word : {"-", "?", "-hh", "--h", "-helps", "-q", "Help", ""}) {
+    EXPECT_FALSE(IsHelpOption(word)) << word;
+  }
+}
+
 }  // namespace
 }  // namespace tovik

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "common/exit.h"
+#include "common/option_word.h"
 #include "jni/java_env.h"
-#include "jpython/j_python_texts.h"
+#include "jpython/jpython_texts.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
@@ -25,8 +26,8 @@ struct TMainClass {
   bool command_then_arguments;
 };
 constexpr TMainClass kMainClasses[] = {{"org.python.util.jpython", false},
-                                      {"org.python.core.jpython", false},
-                                      {"org.python.util.jython", true}};
+                                       {"org.python.core.jpython", false},
+                                       {"org.python.util.jython", true}};
 
 constexpr char kLauncherName[] = "jython";
 // What is read of a launcher to find the archive it starts: a script is
@@ -115,7 +116,7 @@ int RunInterpreter(TJavaHost& java, const StringList& args) {
 
 TJPythonArguments ParseJPythonArguments(const StringList& arguments) {
   TJPythonArguments parsed;
-  parsed.ShowUsage = arguments.size() > 1 && (arguments[1] == "-?" || arguments[1] == "/?");
+  parsed.ShowUsage = arguments.size() > 1 && IsHelpOption(arguments[1]);
   for (std::size_t index = 1; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
     const std::string option = LowerCase(argument);

@@ -65,6 +65,9 @@ TEST(ParseJPythonArgumentsTest, UsageOnlyAsTheFirstArgument) {
   EXPECT_TRUE(ParseJPythonArguments({"tovikp", "-?"}).ShowUsage);
   EXPECT_TRUE(ParseJPythonArguments({"tovikp", "/?"}).ShowUsage);
   EXPECT_FALSE(ParseJPythonArguments({"tovikp", "-q", "-?"}).ShowUsage);
+  for (const char* help : {"-h", "--help", "-help"}) {
+    EXPECT_TRUE(ParseJPythonArguments({"tovikp", help}).ShowUsage) << help;
+  }
 }
 
 TEST(ParseJPythonArgumentsTest, JavaPreferencesAreSettingsOfTheValue) {

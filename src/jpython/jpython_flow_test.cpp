@@ -7,7 +7,7 @@
 
 #include "common/messages.h"
 #include "jpython/JPython.h"
-#include "jpython/j_python_texts.h"
+#include "jpython/jpython_texts.h"
 #include "platform/environment.h"
 #include "support/scratch_dir.h"
 #include "testing/fake_console.h"

@@ -34,6 +34,8 @@ bool ApplyOption(const StringList& arguments, std::size_t& index, TLaunchArgumen
     // With both preferences set the runtime layer tries Java 1.1 first.
     parsed.Runtime.PreferMicrosoft = true;
     parsed.Runtime.PreferJava11 = true;
+  } else if (IsHelpOption(key)) {
+    parsed.Help = true;
   } else if (key == "-version" || key == "--version") {
     parsed.Version = true;
   } else if (key == "-q" || key == "-quiet") {
@@ -92,8 +94,8 @@ bool ChoosesModernRuntime(TJavaHost& java, const TRuntimePreferences& preference
 // None for an archive without a usable class, for a class file that cannot
 // be read and for a target that is no regular file (the user has been told).
 std::optional<TResolvedTarget> ResolveTarget(const std::string& target, TTargetKind kind,
-                                            const TLaunchArguments& arguments, bool report,
-                                            TJavaHost& java) {
+                                             const TLaunchArguments& arguments, bool report,
+                                             TJavaHost& java) {
   TResolvedTarget resolved;
   const std::string file = kind == TTargetKind::kArchive ? target : WithExtension(target, ".class");
   try {
@@ -127,7 +129,8 @@ std::optional<TResolvedTarget> ResolveTarget(const std::string& target, TTargetK
 // Chooses the runtime that can run the class, with the archive target on
 // the class path it builds; false when none is installed (the user has been
 // told).
-bool ChooseRuntime(TJavaHost& java, const TResolvedTarget& target, TRuntimePreferences preferences) {
+bool ChooseRuntime(TJavaHost& java, const TResolvedTarget& target,
+                   TRuntimePreferences preferences) {
   const int class_version = target.class_file ? target.class_file->MajorVersion() : 0;
   preferences.MinimumRelease = ReleaseForClassVersion(class_version);
   if (target.found_in_archive) preferences.ArchiveRoot = target.file_name;
@@ -188,7 +191,8 @@ std::string AddClassFileRoots(TJavaHost& java, const TResolvedTarget& target) {
 // What java tells a runtime of today it runs, so that jps, jcmd and the
 // like name the program: the main class, or the archive, then the
 // program's arguments.
-void NameTheCommand(TJavaHost& java, const TResolvedTarget& target, const StringList& program_args) {
+void NameTheCommand(TJavaHost& java, const TResolvedTarget& target,
+                    const StringList& program_args) {
   StringList command = {target.found_in_archive ? target.file_name
                                                 : SlashesToDots(target.main_class)};
   command.insert(command.end(), program_args.begin(), program_args.end());
@@ -276,7 +280,7 @@ TExitStatus Launch(const StringList& command_line, TJavaHost& java,
     if (cleared != 0 || arguments.Target.empty()) return status(cleared);
   }
   if (arguments.Version) return status(ShowVersion(java, arguments.Runtime));
-  if (arguments.Target.empty()) {
+  if (arguments.Target.empty() || arguments.Help) {
     ShowUsage();
     return status(0);
   }

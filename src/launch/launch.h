@@ -20,6 +20,7 @@ struct TLaunchArguments {
   bool Quiet = false;      // no banner, status report or "Could not find file" notes
   bool Pause = false;      // the pause prompt before the process ends
   bool Version = false;    // only the version line and the runtime a launch would use
+  bool Help = false;       // only the usage text
   TRuntimePreferences Runtime;
   bool ClearCache = false;  // empty the source cache first
 };

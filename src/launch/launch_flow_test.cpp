@@ -68,6 +68,17 @@ TEST_F(LaunchFlowTest, NoTargetShowsTheUsageAndSucceeds) {
   EXPECT_FALSE(java_.Calls.contains("Choose"));
 }
 
+// As java's: a help option shows the usage and runs nothing, target or not.
+TEST_F(LaunchFlowTest, AHelpOptionShowsTheUsageAndRunsNothing) {
+  for (const char* help : {"-?", "-h", "--help", "/?"}) {
+    console_.Output.clear();
+    EXPECT_EQ(LaunchWith({help, "Hello", "a"}), 0) << help;
+    EXPECT_EQ(console_.Output, Join(Usage, "\n") + "\n") << help;
+  }
+  EXPECT_FALSE(java_.Calls.contains("Choose"));
+  EXPECT_TRUE(java_.RanClasses.empty());
+}
+
 TEST_F(LaunchFlowTest, AClassFileRunsItsMainFromItsPackageRoot) {
   const std::string file = WriteClass("src/com/acme/App.class", "com/acme/App", true);
   EXPECT_EQ(LaunchWith({"-q", "-Dx=1", file, "a", "b"}), 0);
