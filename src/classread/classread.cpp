@@ -107,6 +107,11 @@ std::uint16_t IndexIn(const TPoolItem& item) {
                              std::to_string(offset));
 }
 
+// Raises BadPoolIndex unless the index names an entry of the pool.
+void CheckPoolIndex(const TConstantPool& pool, std::uint16_t index, std::uint64_t offset) {
+  if (index == 0 || index > pool.Count()) BadPoolIndex(index, offset);
+}
+
 std::uint16_t PayloadSize(std::uint8_t tag, TClassInput& in) {
   switch (tag) {
     case kTagUtf8:
@@ -184,9 +189,7 @@ std::vector<TAttribute> ReadAttributes(TClassInput& in, const TConstantPool& poo
       attribute.Length =
           static_cast<std::uint32_t>(std::min<std::uint64_t>(attribute.Length, in.Remaining()));
     }
-    if (attribute.NameIndex == 0 || attribute.NameIndex > pool.Count()) {
-      BadPoolIndex(attribute.NameIndex, name_at);
-    }
+    CheckPoolIndex(pool, attribute.NameIndex, name_at);
     const TPoolItem& name = pool.Item(attribute.NameIndex);
     std::uint32_t kept = 0;
     if (name.Tag == kTagUtf8 && IsDecoded(name.Data.c_str())) {
@@ -202,9 +205,8 @@ std::vector<TAttribute> ReadAttributes(TClassInput& in, const TConstantPool& poo
 std::uint16_t ReadTextIndex(TClassInput& in, const TConstantPool& pool) {
   const std::uint64_t at = in.Offset();
   const std::uint16_t index = in.U16BE();
-  if (index == 0 || index > pool.Count() || pool.Item(index).Tag != kTagUtf8) {
-    BadPoolIndex(index, at);
-  }
+  CheckPoolIndex(pool, index, at);
+  if (pool.Item(index).Tag != kTagUtf8) BadPoolIndex(index, at);
   return index;
 }
 
@@ -230,9 +232,9 @@ std::string ReadClassName(TClassInput& in, const TConstantPool& pool, bool may_b
   const std::uint64_t at = in.Offset();
   const std::uint16_t index = in.U16BE();
   if (index == 0 && may_be_none) return {};
-  if (index == 0 || index > pool.Count()) BadPoolIndex(index, at);
+  CheckPoolIndex(pool, index, at);
   const std::uint16_t name = IndexIn(pool.Item(index));
-  if (name == 0 || name > pool.Count()) BadPoolIndex(name, at);
+  CheckPoolIndex(pool, name, at);
   return pool.Utf8(name);
 }
 
