@@ -144,7 +144,7 @@ TJPythonArguments ParseJPythonArguments(const StringList& arguments) {
       parsed.Command = true;
       break;
     } else if ((option == "-cp" || option == "-classpath") && index + 1 < arguments.size()) {
-      parsed.VmOptions.push_back(option + " " + arguments[++index]);
+      parsed.ClassPath.push_back(arguments[++index]);
     } else {
       // The VM's option parser matches the words without regard to case;
       // what an option carries ("-DName=Value") keeps the user's case.
@@ -279,6 +279,7 @@ int RunJPython(const StringList& command_line, TJavaHost& java, const TJPythonSe
 
   java.Choose(arguments.Runtime);
   java.ProcessVMOptions(arguments.VmOptions);
+  java.AddClassPathLists(arguments.ClassPath);
   std::string archive;
   if (home.empty()) {
     const auto found = FindJPythonInstallation(search);

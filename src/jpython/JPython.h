@@ -19,6 +19,7 @@ struct TJPythonArguments {
   std::string Script;         // the first argument that is not an option
   StringList ScriptArgs;      // everything after the script
   StringList VmOptions;       // for the runtime's VM option parser
+  StringList ClassPath;       // the path lists of -classpath and -cp, in order
   bool Command = false;       // "-c": the rest of the line is one command
   bool Quiet = false;
   bool ShowUsage = false;       // "-?" or "/?" first

@@ -21,6 +21,7 @@ struct ParseCase {
   StringList vm_options;
   bool command;
   bool quiet;
+  StringList class_path = {};
 };
 
 class ParseJPythonArgumentsTest : public testing::TestWithParam<ParseCase> {};
@@ -34,6 +35,7 @@ TEST_P(ParseJPythonArgumentsTest, SplitsInterpreterAndVMOptionsScriptAndItsArgum
   EXPECT_EQ(parsed.Script, c.script);
   EXPECT_EQ(parsed.ScriptArgs, c.script_args);
   EXPECT_EQ(parsed.VmOptions, c.vm_options);
+  EXPECT_EQ(parsed.ClassPath, c.class_path);
   EXPECT_EQ(parsed.Command, c.command);
   EXPECT_EQ(parsed.Quiet, c.quiet);
 }
@@ -49,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"-q", "-C", "x", "-q"}, {"-c", "x", "-q"}, "", {}, {}, true, true},
         ParseCase{{"-c"}, {}, "", {}, {"-c"}, false, false},
         ParseCase{{"-cp"}, {}, "", {}, {"-cp"}, false, false},
-        ParseCase{{"-CLASSPATH", "A:B", "s"}, {}, "s", {}, {"-classpath A:B"}, false, false},
+        ParseCase{
+            {"-CLASSPATH", "A:B", "-cp", "C", "s"}, {}, "s", {}, {}, false, false, {"A:B", "C"}},
         ParseCase{{"/q"}, {}, "/q", {}, {}, false, false},
         // What an option carries keeps the user's case.
         ParseCase{{"-m", "-2", "-p", "-DMyProp=Val", "-dLower=Case", "-MX64M", "s"},

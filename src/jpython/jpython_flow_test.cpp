@@ -63,6 +63,15 @@ TEST_F(JPythonFlowTest, AScriptRunsInTheInterpreterWithTheHomeAndItsDirectory) {
   EXPECT_EQ(console_.Output, "");
 }
 
+// The class path options reach the runtime as the lists they are, before
+// the script's directory and the interpreter's archive.
+TEST_F(JPythonFlowTest, TheClassPathOptionsReachTheRuntimeAsLists) {
+  EXPECT_EQ(RunWith({"-q", "-cp", "a:b", "-classpath", "c", Path("hello")}), 0);
+  EXPECT_EQ(java_.ClassPath,
+            (StringList{"list a:b", "list c", dir_.Path().string(), Path("home/jython.jar")}));
+  EXPECT_TRUE(java_.Options.empty());
+}
+
 TEST_F(JPythonFlowTest, TheBannerComesBeforeARunWithoutQuietOrCommand) {
   EXPECT_EQ(RunWith({Path("hello.py")}), 0);
   EXPECT_EQ(console_.Output, Join(kJPythonBanner, "\n") + "\n");
