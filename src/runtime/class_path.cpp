@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/stream.h"
+#include "runtime/class_path_wildcard.h"
 
 namespace tovik {
 
@@ -65,7 +66,7 @@ void TClassPath::AddEntry(const std::string& path) {
 }
 
 void TClassPath::AddList(const std::string& path_list) {
-  const StringList pieces = Split(path_list, ListSeparator());
+  const StringList pieces = Split(ExpandClassPathWildcards(path_list), ListSeparator());
   for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
     if (!piece->empty()) AddEntry(*piece);
   }

@@ -31,8 +31,9 @@ class TClassPath {
   explicit TClassPath(TWarningSink warn = {}) : warn_(std::move(warn)) {}
 
   void AddEntry(const std::string& path);
-  // Entries separated by the list separator; empty pieces are skipped. The
-  // joined form shows them in their order, ahead of everything added before.
+  // Entries separated by the list separator, wildcards expanded; empty pieces
+  // are skipped. The joined form shows them in their order, ahead of
+  // everything added before.
   void AddList(const std::string& path_list);
   // Adds dir + name for every entry of any attribute matching dir + mask,
   // but a special file; dir ends with a delimiter.
