@@ -184,7 +184,8 @@ TEST_P(ArchiveWriterTest, LauncherRunsTheMainClassOrNamesTheEntryItCannotRead) {
     EXPECT_EQ(result.out, "Hello from app.Main\n") << result.err;
     EXPECT_EQ(result.exit_code, 0);
   } else {
-    EXPECT_EQ(result.out, "Unexpected Error Occurred\napp.jar: " + c.problem + "\n") << result.err;
+    EXPECT_EQ(result.err, "Unexpected Error Occurred\napp.jar: " + c.problem + "\n");
+    EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.exit_code, 1);
   }
 }

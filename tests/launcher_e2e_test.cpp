@@ -53,10 +53,11 @@ TEST(LauncherUsageTest, NoArgumentsPrintsTheUsageAndSucceeds) {
   for (const auto& args : std::vector<std::vector<std::string>>{{}, {"-q"}, {"-cp"}}) {
     const ProcessResult result = RunProcess(ToolPath("tovik"), args);
     EXPECT_EQ(result.exit_code, 0);
-    const auto lines = Lines(result.out);
+    // Unasked, the usage is the launcher's own text, as java's is.
+    const auto lines = Lines(result.err);
     EXPECT_EQ(lines.size(), kUsageLines);
     ExpectUsage(lines);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "");
   }
 }
 
@@ -67,7 +68,7 @@ TEST(LauncherUsageTest, PauseWaitsForALineAfterTheUsage) {
   process.Write("\n");
   const ProcessResult result = process.Wait();
   EXPECT_EQ(result.exit_code, 0);
-  const auto lines = Lines(result.out);
+  const auto lines = Lines(result.err);
   ASSERT_EQ(lines.size(), kUsageLines + 1);
   ExpectUsage(lines);
   EXPECT_EQ(lines[kUsageLines], "Press Enter to Continue...");

@@ -66,14 +66,15 @@ TEST_F(AppletTest, AppletRunsInAFrameUntilItExits) {
   ws_.Write("stop", "");
   const ProcessResult result = tovik.Wait();
   EXPECT_EQ(result.exit_code, 5) << result.err;
-  const auto lines = Lines(result.out);
-  ASSERT_EQ(lines.size(), 11u) << result.out;
+  EXPECT_EQ(result.out, "started\n");
+  const auto lines = Lines(result.err);
+  ASSERT_EQ(lines.size(), 10u) << result.err;
   EXPECT_EQ(lines[3], "launching class Hi");
   EXPECT_EQ(lines[5].rfind("with classpath: " + ws_.Path(), 0), 0u);
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 7, lines.end()),
-            (std::vector<std::string>{"started", "no main method specified",
-                                      "Running applet in Standalone Frame.",
-                                      "Close the window via Ctrl-C in the console"}));
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin() + 7, lines.end()),
+      (std::vector<std::string>{"no main method specified", "Running applet in Standalone Frame.",
+                                "Close the window via Ctrl-C in the console"}));
 }
 
 TEST_F(AppletTest, AppletEndsWhenStoppedFromOutside) {
@@ -84,8 +85,9 @@ TEST_F(AppletTest, AppletEndsWhenStoppedFromOutside) {
   tovik.Terminate();
   const ProcessResult result = tovik.Wait();
   EXPECT_NE(result.exit_code, 0);
-  EXPECT_EQ(result.out,
-            "started\nno main method specified\nRunning applet in Standalone Frame.\n"
+  EXPECT_EQ(result.out, "started\n");
+  EXPECT_EQ(result.err,
+            "no main method specified\nRunning applet in Standalone Frame.\n"
             "Close the window via Ctrl-C in the console\n");
 }
 

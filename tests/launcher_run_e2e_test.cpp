@@ -99,7 +99,7 @@ TEST_F(LauncherRunTest, ClassFileOffItsPackagePathFails) {
   ws_.Copy("src/com/acme/App.class", "other/App.class");
   const ProcessResult result = Tovik({"-q", "other/App.class"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out,
+  EXPECT_EQ(result.err,
             "File " + ws_.Path("other/App.class") + " should be on relative path com/acme\n");
 }
 
@@ -121,8 +121,9 @@ TEST_F(LauncherRunTest, ClassByNameFromTheClassPathVariableTellsWhichFileWasMiss
   const ProcessResult result =
       Tovik({"com.acme.App", "z"}, "", {{"CLASSPATH", ws_.Path("classes")}});
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  const auto lines = Lines(result.out);
-  ASSERT_GE(lines.size(), 11u);
+  EXPECT_EQ(Lines(result.out)[0], "args=z (1)");
+  const auto lines = Lines(result.err);
+  ASSERT_EQ(lines.size(), 10u) << result.err;
   EXPECT_EQ(lines[2], "");  // the banner's empty line
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 6),
             (std::vector<std::string>{"Could not find file com.acme.App.class",
@@ -132,7 +133,6 @@ TEST_F(LauncherRunTest, ClassByNameFromTheClassPathVariableTellsWhichFileWasMiss
   // A modular runtime adds no archive of its own lib/.
   EXPECT_EQ(lines[8], "with classpath: " + ws_.Path() + ":" + ws_.Path("classes"));
   EXPECT_EQ(lines[9], "");
-  EXPECT_EQ(lines[10], "args=z (1)");
 }
 
 TEST_F(LauncherRunTest, MissingClassFileIsLaunchedByItsClassName) {
@@ -141,11 +141,11 @@ TEST_F(LauncherRunTest, MissingClassFileIsLaunchedByItsClassName) {
   for (const char* target : {"Hello", "Hello.", "Hello.class"}) {
     const ProcessResult result = Tovik({target}, "", {{"CLASSPATH", ws_.Path("classes")}});
     EXPECT_EQ(result.exit_code, 0) << target << result.err;
-    const auto lines = Lines(result.out);
-    ASSERT_GE(lines.size(), 6u) << target;
+    const auto lines = Lines(result.err);
+    ASSERT_GE(lines.size(), 5u) << target;
     EXPECT_EQ(lines[3], "Could not find file Hello.class") << target;
     EXPECT_EQ(lines[4], "will attempt to launch class Hello") << target;
-    EXPECT_EQ(lines.back(), "hello from " + ws_.Path() + " 0") << target;
+    EXPECT_EQ(result.out, "hello from " + ws_.Path() + " 0\n") << target;
   }
 }
 
@@ -196,7 +196,7 @@ TEST_F(LauncherArchiveTest, ArchiveWithNeitherFailsWithTwoLines) {
   ws_.Jar("dist/other.jar", "build", {"com/acme/App.class"});
   const ProcessResult result = Tovik({"-q", "dist/other.jar"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "Cannot find any class named other\nin archive file: dist/other.jar\n");
+  EXPECT_EQ(result.err, "Cannot find any class named other\nin archive file: dist/other.jar\n");
 }
 
 TEST_F(LauncherArchiveTest, AClassLargerThanTheFirstPieceReadRunsToo) {
@@ -222,7 +222,7 @@ TEST_F(LauncherArchiveTest, UpperCaseExtensionIsAClassName) {
   ws_.Jar("APP.JAR", "build", {"com/acme/App.class"}, "com.acme.App");
   const ProcessResult result = Tovik({"APP.JAR"});
   EXPECT_EQ(result.exit_code, 1);
-  const auto lines = Lines(result.out);
+  const auto lines = Lines(result.err);
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[3], "Could not find file APP.JAR");
   EXPECT_EQ(lines[4], "will attempt to launch class APP.JAR");
@@ -289,7 +289,7 @@ TEST_F(LauncherRunTest, ClassWithNeitherMainNorAppletFails) {
   ws_.Compile({"com/acme/Tool.java"});
   const ProcessResult result = Tovik({"-q", "com/acme/Tool.class"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out,
+  EXPECT_EQ(result.err,
             "Class com.acme.Tool is not an applet and has no\n"
             "public static void main(String[] args) method defined.\n");
 }
@@ -302,7 +302,7 @@ TEST_F(LauncherRunTest, ClassWhoseSuperclassIsMissingIsReportedWithItsFile) {
   fs::remove(ws_.Path("Base.class"));
   const ProcessResult result = Tovik({"-q", "Child.class"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out,
+  EXPECT_EQ(result.err,
             "Class Child\nin file Child.class cannot be loaded.\n"
             "Probably a superclass or interface cannot be found.\n"
             "java.lang.NoClassDefFoundError: Base\n");
@@ -335,11 +335,11 @@ TEST_F(LauncherRunTest, AClassForANewerJavaRunsOnARuntimeThatCanLoadIt) {
   ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
   const ProcessResult result = Tovik({"newer/Hello.class"});
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-  const auto lines = Lines(result.out);
-  ASSERT_EQ(lines.size(), 8u) << result.out;
+  const auto lines = Lines(result.err);
+  ASSERT_EQ(lines.size(), 7u) << result.err;
   ExpectModernRuntimeNamed(lines[4]);
   EXPECT_TRUE(lines[4].ends_with(" in: " + newer)) << lines[4];
-  EXPECT_EQ(lines[7], "hello from " + ws_.Path("newer") + " 0");
+  EXPECT_EQ(result.out, "hello from " + ws_.Path("newer") + " 0\n");
 }
 
 // A class file made for a Java that no installed runtime is: the launcher
@@ -355,13 +355,13 @@ TEST_F(LauncherRunTest, AClassNoInstalledRuntimeCanLoadIsRefusedNamingTheRuntime
       "Hello.class needs Java 55 or later (class file version 99); installed: ";
   const ProcessResult searched = Tovik({"-q", "Hello"});
   EXPECT_EQ(searched.exit_code, 1);
-  EXPECT_TRUE(searched.out.starts_with(needs + "Java ")) << searched.out;
-  EXPECT_NE(searched.out.find("Java 17 in /usr/lib/jvm/"), std::string::npos) << searched.out;
+  EXPECT_TRUE(searched.err.starts_with(needs + "Java ")) << searched.err;
+  EXPECT_NE(searched.err.find("Java 17 in /usr/lib/jvm/"), std::string::npos) << searched.err;
 
   const std::string java17 = fs::canonical("/usr/bin/javac").parent_path().parent_path().string();
   const ProcessResult pinned = Tovik({"-q", "Hello.class"}, "", {{"JAVA_HOME", java17}});
   EXPECT_EQ(pinned.exit_code, 1);
-  EXPECT_EQ(pinned.out, needs + "Java 17 in " + java17 + " (JAVA_HOME)\n");
+  EXPECT_EQ(pinned.err, needs + "Java 17 in " + java17 + " (JAVA_HOME)\n");
 }
 
 TEST_F(LauncherRunTest, AJavaHomeWithoutARuntimeIsWarnedAboutAndPassedOver) {
@@ -395,7 +395,7 @@ TEST_F(LauncherRunTest, AFileThatIsNotAClassFileIsNamedWithTheReadersMessage) {
   for (const auto& c : cases) {
     const ProcessResult result = Tovik({"-q", c.target});
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out, "Unexpected Error Occurred\n" + c.shown + "\n");
+    EXPECT_EQ(result.err, "Unexpected Error Occurred\n" + c.shown + "\n");
   }
 }
 
@@ -404,7 +404,7 @@ TEST_F(LauncherRunTest, AManifestClassTheArchiveLacksIsNamed) {
   ws_.Jar("app.jar", "app", {"readme.txt"}, "com.acme.Missing");
   const ProcessResult result = Tovik({"-q", "app.jar"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out,
+  EXPECT_EQ(result.err,
             "The manifest's Main-Class com.acme.Missing is not in app.jar\n"
             "Cannot find any class named app\nin archive file: app.jar\n");
 }
@@ -417,7 +417,7 @@ TEST_F(LauncherRunTest, NoRuntimeInstalledIsReported) {
                             {.dir = ws_.Path(), .env = {{"JAVA_HOME", ""}}});
   TOVIK_REQUIRE(result, "a mount namespace");
   EXPECT_EQ(result->exit_code, 1);
-  EXPECT_EQ(result->out, "MS Java runtime not found\n");
+  EXPECT_EQ(result->err, "MS Java runtime not found\n");
 }
 
 }  // namespace

@@ -18,13 +18,16 @@ TEST(OutputFailureTest, EveryToolEndsWithItsStatusNeverWithASignal) {
   const struct {
     const char* tool;
     std::vector<std::string> args;
-    bool output_is_error;  // the stream the tool writes first: tovikw has only standard error
+    bool output_is_error;  // the stream the tool writes first
     int status;            // as with a full disk
   } runs[] = {
-      {"tovik", {"Hi"}, false, 1},
-      {"tovik", {"Hi.java"}, false, 1},
+      // The launcher speaks on standard error, which never fails it: the
+      // program runs without the banner. What was asked for is output.
+      {"tovik", {"Hi"}, true, 0},
+      {"tovik", {"Hi.java"}, true, 0},
+      {"tovik", {}, true, 0},
       {"tovik", {"-version"}, false, 1},
-      {"tovik", {}, false, 1},
+      {"tovik", {"--help"}, false, 1},
       {"tovikc", {}, false, 1},
       {"tovikc", {"-f", "src"}, false, 1},
       {"tovikc", {"nosuch"}, false, 1},

@@ -337,7 +337,7 @@ TEST_F(SourceCacheRunTest, AnEntryUnusedForSixtyDaysIsRemovedByALaterLaunch) {
 TEST_F(SourceCacheRunTest, ClearCacheEmptiesIt) {
   ExpectRuns("42\n");
   const ProcessResult cleared = Tovik({"--clear-cache"});
-  EXPECT_EQ(cleared.out, "Emptied the source cache: " + ws_.Path("cache/tovik/classes") + "\n");
+  EXPECT_EQ(cleared.err, "Emptied the source cache: " + ws_.Path("cache/tovik/classes") + "\n");
   EXPECT_EQ(cleared.exit_code, 0);
   EXPECT_TRUE(Entries().empty());
   ExpectRuns("42\n");

@@ -75,9 +75,9 @@ TEST(SpecialFileRunTest, TheLauncherRefusesATargetThatIsNoRegularFile) {
     c.socket ? MakeSocket(ws.Path(c.file)) : MakeFifo(ws.Path(c.file));
     const ProcessResult result = RunTool("tovik", {"-q", c.target}, ws);
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_THAT(Lines(result.out), ElementsAre((c.full_path ? ws.Path(c.file) : c.file) +
+    EXPECT_THAT(Lines(result.err), ElementsAre((c.full_path ? ws.Path(c.file) : c.file) +
                                                std::string(" is not a regular file")));
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "");
   }
 }
 

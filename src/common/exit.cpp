@@ -32,7 +32,7 @@ void ExitProgram(TExitStatus status) {
     // The pause is a courtesy: a console that cannot be written to must not
     // keep the process from ending with its code.
     try {
-      WriteLine(kPausePrompt);
+      ShowLine(kPausePrompt);
       ReadLine();
     } catch (const Exception&) {
     }

@@ -8,6 +8,7 @@ namespace tovik {
 namespace {
 
 bool has_console = false;
+TMessageStream message_stream = TMessageStream::kOutput;
 
 void ShowInBox(const StringList& lines) {
   std::string text;
@@ -21,7 +22,19 @@ void SetHasConsole(bool value) { has_console = value; }
 
 bool HasConsole() { return has_console; }
 
+void SetMessageStream(TMessageStream stream) { message_stream = stream; }
+
 void ShowLines(const StringList& lines) {
+  if (!has_console) {
+    ShowInBox(lines);
+  } else if (message_stream == TMessageStream::kError) {
+    for (const auto& line : lines) WriteErrorLine(line);
+  } else {
+    WriteLines(lines);
+  }
+}
+
+void ShowOutputLines(const StringList& lines) {
   if (has_console) {
     WriteLines(lines);
   } else {

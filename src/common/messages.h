@@ -14,11 +14,19 @@ inline constexpr char kMessageCaption[] = "Tovik Java Launcher";
 void SetHasConsole(bool value);
 bool HasConsole();
 
-// Shows the lines as one group: on standard output with a console, else in
-// one message box whose text begins with a line break and has CR LF between
-// the lines.
+// Where a tool's own lines go on a console. A launcher keeps standard output
+// for the program it runs, as java does, and speaks on standard error.
+enum class TMessageStream { kOutput, kError };
+void SetMessageStream(TMessageStream stream);
+
+// Shows the lines as one group: on the message stream with a console, else
+// in one message box whose text begins with a line break and has CR LF
+// between the lines.
 void ShowLines(const StringList& lines);
 void ShowLine(const std::string& line);
+// What the user asked the tool to print (its usage, its version): on
+// standard output with a console, else in a box as ShowLines.
+void ShowOutputLines(const StringList& lines);
 
 // A warning that does not stop the run: on standard error with a console
 // (where it never fails the caller), else in a message box of its own.

@@ -11,7 +11,7 @@ namespace {
 class RecordingDialogs : public TDialogs {
  public:
   TDialogResult ShowMessage(const std::string& caption, const std::string& text,
-                           TDialogButtons buttons) override {
+                            TDialogButtons buttons) override {
     shown.push_back({caption, text, buttons});
     return TDialogResult::kOk;
   }
@@ -29,6 +29,18 @@ TEST(ShowLinesTest, ConsoleWritesEachLine) {
   ShowLines({"a", "b", ""});
   ShowLine("c");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nb\n\nc\n");
+}
+
+TEST(ShowLinesTest, ALauncherSpeaksOnStandardErrorAndPrintsWhatWasAskedForOnOutput) {
+  SetHasConsole(true);
+  SetMessageStream(TMessageStream::kError);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  ShowLines({"banner", ""});
+  ShowOutputLines({"usage"});
+  SetMessageStream(TMessageStream::kOutput);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "banner\n\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "usage\n");
 }
 
 TEST(ShowLinesTest, WindowedShowsOneBoxStartingWithALineBreak) {

@@ -155,7 +155,7 @@ int ShowVersion(TJavaHost& java, const TRuntimePreferences& preferences) {
     ShowLines({kBannerLine1, error.Message()});
     return 1;
   }
-  ShowLines({kBannerLine1, RuntimeLine(java)});
+  ShowOutputLines({kBannerLine1, RuntimeLine(java)});
   return 0;
 }
 
@@ -263,7 +263,13 @@ TLaunchArguments ParseLaunchArguments(const StringList& arguments) {
   return parsed;
 }
 
-void ShowUsage() { ShowLines(Usage); }
+void ShowUsage(bool asked) {
+  if (asked) {
+    ShowOutputLines(Usage);
+  } else {
+    ShowLines(Usage);
+  }
+}
 
 void ApplyVMArguments(TJavaHost& java, const TLaunchArguments& arguments) {
   java.ProcessVMOptions(arguments.VmOptions);
@@ -281,7 +287,7 @@ TExitStatus Launch(const StringList& command_line, TJavaHost& java,
   }
   if (arguments.Version) return status(ShowVersion(java, arguments.Runtime));
   if (arguments.Target.empty() || arguments.Help) {
-    ShowUsage();
+    ShowUsage(arguments.Help);
     return status(0);
   }
   const bool report = HasConsole() && !arguments.Quiet;

@@ -29,8 +29,9 @@ struct TLaunchArguments {
 // Never fails.
 TLaunchArguments ParseLaunchArguments(const StringList& arguments);
 
-// Shows the usage text.
-void ShowUsage();
+// Shows the usage text: on standard output when the user asked for it, else
+// as the launcher's other messages.
+void ShowUsage(bool asked);
 
 // Hands the command line's VM options and class path lists to the chosen
 // runtime.

@@ -58,5 +58,6 @@ int main(int argc, char** argv) {
   tovik::IgnoreBrokenPipes();
   tovik::SetProgramArguments(argc, argv);
   tovik::SetHasConsole(TOVIK_CONSOLE != 0);
+  tovik::SetMessageStream(tovik::TMessageStream::kError);
   tovik::RunProgram();
 }

@@ -93,13 +93,17 @@ case_start() {
 }
 
 # run DIR PROGRAM ARGS...: runs the program in DIR with no input; sets
-# $output (line ends as Unix ones) and $code.
+# $output (line ends as Unix ones) and $code. $output is what the tool says:
+# the launcher speaks on standard error, leaving standard output to the
+# program it runs; the other tools speak on standard output.
 run() {
   local dir=$1 program=$2
   shift 2
   (cd "$dir" && wine "$bin/$program" "$@" </dev/null >"$work/stdout" 2>"$work/stderr")
   code=$?
-  output=$(tr -d '\r' <"$work/stdout")
+  spoken=$work/stdout
+  [ "$program" = tovik.exe ] && spoken=$work/stderr
+  output=$(tr -d '\r' <"$spoken")
 }
 
 fail() {
@@ -113,7 +117,8 @@ expect_code() {
 }
 expect_output() {
   [ "$output" = "$1" ] ||
-    fail "  output:" "$output" "  expected:" "$1" "  standard error:" "$(cat "$work/stderr")"
+    fail "  output:" "$output" "  expected:" "$1" "  standard output:" "$(cat "$work/stdout")" \
+      "  standard error:" "$(cat "$work/stderr")"
 }
 expect_record() {
   local recorded
