@@ -178,11 +178,11 @@ TEST_F(LauncherArchiveTest, ManifestMainClassWinsOverTheArchiveNameMatch) {
   const auto class_path = LinesStartingWith(result.out, "cp ");
   ASSERT_GE(class_path.size(), 3u);
   EXPECT_EQ(Lines(result.out)[0], "args=1 (1)");
-  // The archive root is registered before the class path exists, so the
-  // current directory, added last when it is built, comes first.
+  // The archive first, the archives of its lib next, then the current
+  // directory: no class there stands in for the archive's own.
   EXPECT_EQ(std::vector<std::string>(class_path.begin(), class_path.begin() + 3),
-            (std::vector<std::string>{ws_.Path(), ws_.Path("dist/myapp.jar"),
-                                      ws_.Path("dist/lib/dep.jar")}));
+            (std::vector<std::string>{ws_.Path("dist/myapp.jar"), ws_.Path("dist/lib/dep.jar"),
+                                      ws_.Path()}));
 }
 
 TEST_F(LauncherArchiveTest, WithoutManifestTheClassNamedLikeTheArchiveRuns) {

@@ -126,14 +126,12 @@ std::optional<TResolvedTarget> ResolveTarget(const std::string& target, TTargetK
   return resolved;
 }
 
-// Chooses the runtime that can run the class, with the archive target on
-// the class path it builds; false when none is installed (the user has been
-// told).
+// Chooses the runtime that can run the class; false when none is installed
+// (the user has been told).
 bool ChooseRuntime(TJavaHost& java, const TResolvedTarget& target,
                    TRuntimePreferences preferences) {
   const int class_version = target.class_file ? target.class_file->MajorVersion() : 0;
   preferences.MinimumRelease = ReleaseForClassVersion(class_version);
-  if (target.found_in_archive) preferences.ArchiveRoot = target.file_name;
   try {
     java.Choose(preferences);
     return true;
@@ -176,16 +174,28 @@ int RunMainOrApplet(TJavaHost& java, const ShowAppletFunction& show_applet,
   }
 }
 
-// Puts the class file's package root on the class path, with the archives
-// beside it. A class in the default package runs in its own directory,
-// which becomes the current directory: the archives beside it are found
-// there.
+// Puts the class file's package root first on the class path, the archives
+// beside it next: a class of the same name elsewhere never runs in its
+// place. A class in the default package runs in its own directory, which
+// becomes the current directory. Returns the root, empty for the default
+// package.
 std::string AddClassFileRoots(TJavaHost& java, const TResolvedTarget& target) {
   std::string root;
   java.AddClassRoot(target.main_class, target.file_name, root);
-  if (root.empty()) SetCurrentDir(ExtractFileDir(ExpandFileName(target.file_name)));
-  java.AddArchiveRoot(root);
+  const std::string dir = ExtractFileDir(ExpandFileName(target.file_name));
+  if (root.empty()) SetCurrentDir(dir);
+  java.AddArchiveRoot(root.empty() ? IncludeTrailingDelimiter(dir) : root);
   return root;
+}
+
+// A file target's own classes come first on the class path, ahead of the
+// class path options and the current directory.
+std::string AddTargetRoots(TJavaHost& java, const TResolvedTarget& target) {
+  if (target.found_in_archive) {
+    java.AddArchiveRoot(target.file_name);
+    return {};
+  }
+  return target.class_file ? AddClassFileRoots(java, target) : std::string();
 }
 
 // What java tells a runtime of today it runs, so that jps, jcmd and the
@@ -212,10 +222,7 @@ int LaunchClass(const std::string& target, TTargetKind kind, const TLaunchArgume
     if (!ChooseRuntime(java, *resolved, arguments.Runtime)) return 1;
     ApplyVMArguments(java, arguments);
   }
-  std::string root;
-  if (resolved->class_file && !resolved->found_in_archive) {
-    root = AddClassFileRoots(java, *resolved);
-  }
+  const std::string root = AddTargetRoots(java, *resolved);
   if (java.IsMicrosoft()) SetCurrentDir(root);
   if (resolved->class_file && !resolved->class_file->HasMain()) {
     // The applet has run until its VM ended; trying main now would only

@@ -88,8 +88,7 @@ TJavaRuntime::TJavaRuntime(TRuntimeKind kind, TRuntimePreferences preferences, T
     : preferences_(std::move(preferences)),
       warn_(std::move(warn)),
       location_(FindOrRaise(kind, preferences_, warn_)),
-      class_path_(DefaultClassPath(location_.JavaHome, preferences_.ExtraClassPath,
-                                   preferences_.ArchiveRoot, warn_)) {
+      class_path_(DefaultClassPath(location_.JavaHome, preferences_.ExtraClassPath, warn_)) {
   if (location_.IsModern) options_.SetModernRelease(location_.FeatureRelease);
   // A JNI call on a thread without an environment creates this runtime's VM.
   TJavaVM::SetVMCreator(this, [this] { GetJavaVM(); });

@@ -56,9 +56,6 @@ struct TRuntimePreferences {
   bool UseClassicVM = false;   // never switch to the Hotspot VM
   bool RequireJDK = false;     // only installations that hold the JDK's compiler
   std::string ExtraClassPath = {};  // a path list added when the class path is built
-  // An archive whose class runs: it, the archives beside it and those in its
-  // lib and libs go on the class path when it is built.
-  std::string ArchiveRoot = {};
   // The oldest Java feature release that can run the program (0: any); see
   // TSearchPreferences::min_release.
   int MinimumRelease = 0;

@@ -122,7 +122,7 @@ bool TClassPath::MayAdd(const std::string& path, bool special) {
 }
 
 TClassPath DefaultClassPath(const std::string& home, const std::string& extra_list,
-                            const std::string& archive_root, const TWarningSink& warn) {
+                            const TWarningSink& warn) {
   TClassPath path(warn);
   const std::string classes = JoinPath(home, {"classes"});
   if (FileExists(classes) || DirectoryExists(classes)) path.AddEntry(classes);
@@ -146,7 +146,6 @@ TClassPath DefaultClassPath(const std::string& home, const std::string& extra_li
   }
   path.AddList(GetEnv("CLASSPATH"));
   path.AddList(extra_list);
-  if (!archive_root.empty()) path.AddArchiveRoot(archive_root);
   path.AddEntry(GetCurrentDir());
   return path;
 }

@@ -65,11 +65,10 @@ class TClassPath {
 };
 
 // The class path a runtime starts with: what its home holds, the archives of
-// JARS_DIR (else the current directory), CLASSPATH, the extra path list, the
-// archive root (as AddArchiveRoot adds it; none when empty), and the current
-// directory, the last searched first.
+// JARS_DIR (else the current directory), CLASSPATH, the extra path list and
+// the current directory, the last searched first.
 TClassPath DefaultClassPath(const std::string& home, const std::string& extra_list,
-                            const std::string& archive_root, const TWarningSink& warn = {});
+                            const TWarningSink& warn = {});
 
 // "com.foo." for a source file whose package is com.foo, else empty.
 // Raises the platform's file errors when the file cannot be read.

@@ -219,7 +219,7 @@ TEST_F(ClassPathTest, DefaultClassPathPutsTheRootFirstThenWorkClasspathAndRuntim
   SetEnv("CLASSPATH", Path("lib/a.jar"));
   SetEnv("JARS_DIR", "");
 
-  TClassPath path = DefaultClassPath(Path("jre"), "", "");
+  TClassPath path = DefaultClassPath(Path("jre"), "");
   std::string root;
   path.AddClassRoot("com.foo.Main", class_file, root);
   path.AddArchiveRoot(root);
@@ -238,8 +238,8 @@ TEST_F(ClassPathTest, DefaultClassPathOrdersEverySource) {
   SetCurrentDir(Path("work"));
   SetEnv("JARS_DIR", Path("jars"));
   SetEnv("CLASSPATH", List({Path("cp1"), Path("cp2")}));
-  EXPECT_EQ(DefaultClassPath(Path("jre"), List({Path("x1"), Path("x2")}), Path("app/")).AsString(),
-            List({Path("work"), Path("app"), Path("x1"), Path("x2"), Path("cp1"), Path("cp2"),
+  EXPECT_EQ(DefaultClassPath(Path("jre"), List({Path("x1"), Path("x2")})).AsString(),
+            List({Path("work"), Path("x1"), Path("x2"), Path("cp1"), Path("cp2"),
                   Path("jars/j.jar"), Path("jre/lib/l.zip"), Path("jre/lib/l.jar"),
                   Path("jre/lib/ext/e.zip"), Path("jre/lib/ext/e.jar"), Path("jre/classes")}));
   SetEnv("JARS_DIR", "");
@@ -251,7 +251,7 @@ TEST_F(ClassPathTest, AModularRuntimeAddsNoArchiveOfItsLib) {
   fs::create_directories(root_ / "work");
   SetCurrentDir(Path("work"));
   SetEnv("JARS_DIR", "");
-  EXPECT_EQ(DefaultClassPath(Path("jdk"), "", "").AsString(), Path("work"));
+  EXPECT_EQ(DefaultClassPath(Path("jdk"), "").AsString(), Path("work"));
 }
 
 TEST_F(ClassPathTest, AddArchiveRootScansBesideTheRootThenLibThenLibs) {
@@ -259,7 +259,7 @@ TEST_F(ClassPathTest, AddArchiveRootScansBesideTheRootThenLibThenLibs) {
                            "r/libs/f.jar", "r/lib/skip.txt"}) {
     Make(file);
   }
-  TClassPath path = DefaultClassPath(Path("nojre"), "", "");
+  TClassPath path = DefaultClassPath(Path("nojre"), "");
   path.AddArchiveRoot(Path("r/app.jar"));
   const std::string joined = path.AsString();
   const std::string expected_start =

@@ -15,7 +15,6 @@ void FakeJavaHost::Choose(const TRuntimePreferences& preferences) {
         preferences.MinimumRelease,
         {{.JavaHome = JavaHome(), .LibraryPath = "", .FeatureRelease = Release}});
   }
-  if (!preferences.ArchiveRoot.empty()) AddArchiveRoot(preferences.ArchiveRoot);
 }
 
 std::string FakeJavaHost::GetClassPath() {
