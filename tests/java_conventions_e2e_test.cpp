@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "support/java_workspace.h"
 #include "support/process.h"
@@ -102,6 +103,102 @@ TEST_F(JavaConventionsTest, StandardOutputIsTheProgramsAlone) {
     EXPECT_TRUE(tovik.err.ends_with(java.err)) << tovik.err;
   }
   EXPECT_EQ(Tovik({"-q", "Gen"}).err, java.err);
+}
+
+// Argument files, JDK_JAVA_OPTIONS, class path wildcards and -jar, each
+// beside java on the same command line: the same output, the same exit
+// code and the same words on standard error.
+TEST_F(JavaConventionsTest, CommandLinesReadAsJavaReadsThem) {
+  ws_.Write("src/Show.java", R"java(public class Show {
+  public static void main(String[] args) {
+    System.out.println(System.getProperty("p") + " " + String.join("|", args) + " "
+        + new lib.Lib().toString());
+  }
+}
+)java");
+  ws_.Write("src/lib/Lib.java",
+            "package lib; public class Lib { public String toString() { return \"lib\"; } }");
+  ws_.Compile({"src/lib/Lib.java"}, "libclasses");
+  ws_.Compile({"src/Show.java"}, "classes", ws_.Path("libclasses"));
+  ws_.Jar("lib/lib.jar", "libclasses", {"lib/Lib.class"});
+  ws_.Jar("app.jar", "classes", {"Show.class"}, "Show");
+  ws_.Write("app.mf", "Class-Path: lib/lib.jar\n");
+  ASSERT_EQ(RunProcess("/usr/bin/jar", {"ufm", ws_.Path("app.jar"), ws_.Path("app.mf")}).exit_code,
+            0);
+  ws_.Write("opts.txt", "-cp classes:lib/*  # the class path\n-Dp=\"a b\" Show 'x y' @rest\n");
+  ws_.Write("cp.txt", "classes:lib/lib.jar");
+  const struct {
+    const char* what;
+    std::vector<std::string> tovik;
+    std::vector<std::string> java;
+    std::vector<std::pair<std::string, std::string>> env;
+  } rows[] = {
+      {"an argument file", {"-q", "@opts.txt", "@z"}, {"@opts.txt", "@z"}, {}},
+      {"a file for a value", {"-q", "-cp", "@cp.txt", "Show"}, {"-cp", "@cp.txt", "Show"}, {}},
+      {"@@ for @",
+       {"-q", "-cp", "classes:lib/lib.jar", "-Dp=@@x", "Show", "@@y"},
+       {"-cp", "classes:lib/lib.jar", "-Dp=@@x", "Show", "@@y"},
+       {}},
+      {"a missing file", {"-q", "@nope.txt"}, {"@nope.txt"}, {}},
+      {"a wildcard", {"-q", "-cp", "lib/*:classes", "Show"}, {"-cp", "lib/*:classes", "Show"}, {}},
+      {"a wildcard in CLASSPATH",
+       {"-q", "Show", "1"},
+       {"Show", "1"},
+       {{"CLASSPATH", "classes:lib/*"}}},
+      {"-jar", {"-q", "-jar", "app.jar", "1"}, {"-jar", "app.jar", "1"}, {}},
+      {"JDK_JAVA_OPTIONS",
+       {"-q", "Show"},
+       {"Show"},
+       {{"JDK_JAVA_OPTIONS", "-Dp='from env' -cp classes:lib/lib.jar"}}},
+      {"JDK_JAVA_OPTIONS before the command line",
+       {"-q", "-Dp=line", "Show"},
+       {"-Dp=line", "Show"},
+       {{"JDK_JAVA_OPTIONS", "-Dp=env -cp classes:lib/lib.jar"}}},
+      {"JDK_JAVA_OPTIONS naming a class",
+       {"-q", "-cp", "classes", "Show"},
+       {"-cp", "classes", "Show"},
+       {{"JDK_JAVA_OPTIONS", "-Dp=1 Show"}}},
+      {"JDK_JAVA_OPTIONS with -jar",
+       {"-q", "Show"},
+       {"Show"},
+       {{"JDK_JAVA_OPTIONS", "-jar app.jar"}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const ProcessResult java = Java(row.java, "", row.env);
+    const ProcessResult tovik = Tovik(row.tovik, "", row.env);
+    EXPECT_EQ(tovik.out, java.out) << tovik.err;
+    EXPECT_EQ(tovik.exit_code, java.exit_code);
+    EXPECT_EQ(tovik.err, java.err);
+  }
+}
+
+// Argument files of random text, after a first line naming the class: the
+// program gets the arguments java gives it.
+TEST_F(JavaConventionsTest, RandomArgumentFilesGiveTheArgumentsJavaGives) {
+  ws_.Write("Args.java", R"java(public class Args {
+  public static void main(String[] args) {
+    for (String arg : args) System.out.println("<" + arg.replace("\n", "\\n") + ">");
+  }
+}
+)java");
+  ws_.Compile({"Args.java"});
+  constexpr std::string_view kAlphabet = "ab  \t\n\r\"'\\#@=";
+  std::mt19937 random(20261217);
+  for (int round = 0; round < 40; ++round) {
+    std::string text = "Args\n";
+    const int length = std::uniform_int_distribution<int>(1, 40)(random);
+    for (int i = 0; i < length; ++i) {
+      text +=
+          kAlphabet[std::uniform_int_distribution<std::size_t>(0, kAlphabet.size() - 1)(random)];
+    }
+    SCOPED_TRACE(testing::PrintToString(text));
+    ws_.Write("random.txt", text);
+    const ProcessResult java = Java({"@random.txt"});
+    const ProcessResult tovik = Tovik({"-q", "@random.txt"});
+    EXPECT_EQ(tovik.out, java.out);
+    EXPECT_EQ(tovik.exit_code, java.exit_code);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/option_word.h"
 #include "jni/JUtils.h"
 #include "jni/java_env.h"
+#include "launch/java_options_variable.h"
 #include "launch/launch_texts.h"
 #include "launch/report.h"
 #include "launch/source_file.h"
@@ -22,13 +23,20 @@ namespace tovik {
 
 namespace {
 
+// An option word as its '-' form: /Q and -q are one option.
+std::string OptionKey(const std::string& option) {
+  std::string key = LowerCase(option);
+  key.front() = '-';
+  return key;
+}
+
+bool IsClassPathOption(const std::string& key) { return key == "-classpath" || key == "-cp"; }
+
 // Applies one option word to the arguments; returns false when the option
 // needs a value that is not there, which ends parsing.
 bool ApplyOption(const StringList& arguments, std::size_t& index, TLaunchArguments& parsed) {
   const std::string& argument = arguments[index];
-  // The word as its '-' form: /Q and -q are one option.
-  std::string key = LowerCase(argument);
-  key.front() = '-';
+  const std::string key = OptionKey(argument);
   if (ApplyRuntimeVersionFlag(key, parsed.Runtime)) return true;
   if (key == "-m") {
     // With both preferences set the runtime layer tries Java 1.1 first.
@@ -48,9 +56,13 @@ bool ApplyOption(const StringList& arguments, std::size_t& index, TLaunchArgumen
     parsed.Runtime.UseClassicVM = true;
   } else if (key == "-hotspot") {
     parsed.Runtime.UseClassicVM = false;
-  } else if (key == "-classpath" || key == "-cp") {
+  } else if (IsClassPathOption(key)) {
     if (++index == arguments.size()) return false;
     parsed.ClassPath.push_back(arguments[index]);
+  } else if (argument == "-jar") {
+    if (++index == arguments.size()) return false;
+    parsed.Target = arguments[index];
+    parsed.JarTarget = true;
   } else if (RuntimeOptionTakesValue(argument)) {
     if (++index == arguments.size()) return false;
     parsed.VmOptions.push_back(argument + "=" + arguments[index]);
@@ -238,7 +250,8 @@ int LaunchClass(const std::string& target, TTargetKind kind, const TLaunchArgume
 
 int LaunchTarget(const TLaunchArguments& arguments, TJavaHost& java,
                  const ShowAppletFunction& show_applet, bool report) {
-  const TTargetKind kind = TargetKindOf(arguments.Target);
+  const TTargetKind kind =
+      arguments.JarTarget ? TTargetKind::kArchive : TargetKindOf(arguments.Target);
   if (kind != TTargetKind::kSource) {
     return LaunchClass(arguments.Target, kind, arguments, java, show_applet, false, report);
   }
@@ -278,14 +291,28 @@ void ShowUsage(bool asked) {
   }
 }
 
+TWordRole LaunchWordRole(const std::string& word) {
+  if (word.empty()) return TWordRole::kOption;
+  if (!IsOptionWord(word)) return TWordRole::kTarget;
+  if (word == "-jar") return TWordRole::kTargetFollows;
+  const bool takes_value = IsClassPathOption(OptionKey(word)) || RuntimeOptionTakesValue(word);
+  return takes_value ? TWordRole::kOptionWithValue : TWordRole::kOption;
+}
+
 void ApplyVMArguments(TJavaHost& java, const TLaunchArguments& arguments) {
+  if (java.IsModern()) {
+    const TLaunchArguments variable = ReadJavaOptionsVariable();
+    java.ProcessVMOptions(variable.VmOptions);
+    java.AddClassPathLists(variable.ClassPath);
+  }
   java.ProcessVMOptions(arguments.VmOptions);
   java.AddClassPathLists(arguments.ClassPath);
 }
 
 TExitStatus Launch(const StringList& command_line, TJavaHost& java,
                    const ShowAppletFunction& show_applet) {
-  const TLaunchArguments arguments = ParseLaunchArguments(command_line);
+  const TLaunchArguments arguments =
+      ParseLaunchArguments(ExpandArgumentFiles(command_line, LaunchWordRole));
   SetPauseOnVMExit(arguments.Pause);
   const auto status = [&](int code) { return TExitStatus{.code = code, .pause = arguments.Pause}; };
   if (arguments.ClearCache) {
@@ -304,7 +331,9 @@ TExitStatus Launch(const StringList& command_line, TJavaHost& java,
 
 TExitStatus ReportLaunchFailure(const Exception& error) {
   if (dynamic_cast<const EClasspathException*>(&error) != nullptr ||
-      dynamic_cast<const ENotRegularFile*>(&error) != nullptr) {
+      dynamic_cast<const ENotRegularFile*>(&error) != nullptr ||
+      dynamic_cast<const EArgumentFile*>(&error) != nullptr ||
+      dynamic_cast<const ELaunchArguments*>(&error) != nullptr) {
     ShowLines({error.Message()});
   } else {
     ShowLines({kUnexpectedError, error.Message()});

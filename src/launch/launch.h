@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/arg_files.h"
 #include "common/exit.h"
 #include "launch/applet.h"
 #include "platform/text.h"
@@ -16,7 +17,8 @@ struct TLaunchArguments {
   StringList VmOptions;    // handed to the runtime's VM option parser, in order
   StringList ClassPath;    // the path lists of -classpath and -cp, in order
   StringList ProgramArgs;  // the Java program's arguments
-  std::string Target;      // the first argument that is not an option
+  std::string Target;      // the first argument that is not an option, or -jar's
+  bool JarTarget = false;  // -jar named the target: an archive whatever its name
   bool Quiet = false;      // no banner, status report or "Could not find file" notes
   bool Pause = false;      // the pause prompt before the process ends
   bool Version = false;    // only the version line and the runtime a launch would use
@@ -25,16 +27,26 @@ struct TLaunchArguments {
   bool ClearCache = false;  // empty the source cache first
 };
 
+// A command line the launcher cannot take: the message says why.
+class ELaunchArguments : public Exception {
+  using Exception::Exception;
+};
+
 // Parses arguments[1..] (arguments[0], the program path, is not looked at).
 // Never fails.
 TLaunchArguments ParseLaunchArguments(const StringList& arguments);
+
+// How the launcher's parser takes a word, for the expansion of argument
+// files.
+TWordRole LaunchWordRole(const std::string& word);
 
 // Shows the usage text: on standard output when the user asked for it, else
 // as the launcher's other messages.
 void ShowUsage(bool asked);
 
 // Hands the command line's VM options and class path lists to the chosen
-// runtime.
+// runtime; a runtime of today gets those of JDK_JAVA_OPTIONS before them.
+// Raises ELaunchArguments when that variable holds what it may not.
 void ApplyVMArguments(TJavaHost& java, const TLaunchArguments& arguments);
 
 // Runs one launch from the command line on the Java runtime and returns how

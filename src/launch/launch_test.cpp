@@ -76,7 +76,29 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   false},
         ParseCase{{"--add-modules"}, {}, "", {}, false, false, false},
-        ParseCase{{"-q", kFullClassFile, "/q"}, {}, kFullClassFile, {"/q"}, true, false, false}));
+        ParseCase{{"-q", kFullClassFile, "/q"}, {}, kFullClassFile, {"/q"}, true, false, false},
+        ParseCase{{"-jar", "-q", "x"}, {}, "-q", {"x"}, false, false, false},
+        ParseCase{{"-jar"}, {}, "", {}, false, false, false}));
+
+TEST(ParseLaunchArgumentsSettingsTest, JarNamesAnArchiveTargetWhateverItsName) {
+  EXPECT_TRUE(ParseLaunchArguments({"tovik", "-jar", "App.class"}).JarTarget);
+  EXPECT_FALSE(ParseLaunchArguments({"tovik", "app.jar"}).JarTarget);
+}
+
+// The roles argument files are expanded by agree with the parser: options
+// with values, -jar's target, the target.
+TEST(LaunchWordRoleTest, FollowsTheParser) {
+  const std::pair<const char*, TWordRole> rows[] = {{"-q", TWordRole::kOption},
+                                                    {"-Dx=y", TWordRole::kOption},
+                                                    {"", TWordRole::kOption},
+                                                    {"-cp", TWordRole::kOptionWithValue},
+                                                    {"-CLASSPATH", TWordRole::kOptionWithValue},
+                                                    {"--add-opens", TWordRole::kOptionWithValue},
+                                                    {"-jar", TWordRole::kTargetFollows},
+                                                    {"App", TWordRole::kTarget},
+                                                    {kFullClassFile, TWordRole::kTarget}};
+  for (const auto& [word, role] : rows) EXPECT_EQ(LaunchWordRole(word), role) << word;
+}
 
 TEST(ParseLaunchArgumentsSettingsTest, ClassicHotspotAndPauseAreSettingsOfTheValue) {
   EXPECT_TRUE(ParseLaunchArguments({"tovik", "-classic"}).Runtime.UseClassicVM);
