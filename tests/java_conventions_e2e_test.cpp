@@ -173,6 +173,42 @@ TEST_F(JavaConventionsTest, CommandLinesReadAsJavaReadsThem) {
   }
 }
 
+// What a jar's manifest asks of the VM besides its class, applied as
+// java -jar applies it: packages opened and exported, an agent started.
+TEST_F(JavaConventionsTest, AJarsManifestAsksTheVMWhatJavaJarGives) {
+  ws_.Write("src/app/Main.java", R"java(package app;
+public class Main {
+  public static void main(String[] args) throws Exception {
+    java.lang.reflect.Field value = String.class.getDeclaredField("value");
+    value.setAccessible(true);
+    Class.forName("sun.security.util.Debug").getMethod("isOn", String.class).invoke(null, "x");
+    System.out.println("opened and exported, agent " + Agent.seen);
+  }
+}
+)java");
+  ws_.Write("src/app/Agent.java", R"java(package app;
+public class Agent {
+  static boolean seen;
+  public static void agentmain(String options, java.lang.instrument.Instrumentation i) {
+    seen = true;
+  }
+}
+)java");
+  ws_.Compile({"src/app/Main.java", "src/app/Agent.java"}, "classes");
+  ws_.Jar("app.jar", "classes", {"app/Main.class", "app/Agent.class"}, "app.Main");
+  ws_.Write("extra.mf",
+            "Add-Opens: java.base/java.lang\nAdd-Exports: java.base/sun.security.util\n"
+            "Launcher-Agent-Class: app.Agent\n");
+  ASSERT_EQ(
+      RunProcess("/usr/bin/jar", {"ufm", ws_.Path("app.jar"), ws_.Path("extra.mf")}).exit_code, 0);
+  const ProcessResult java = Java({"-jar", "app.jar"});
+  ASSERT_EQ(java.out, "opened and exported, agent true\n") << java.err;
+  const ProcessResult tovik = Tovik({"-q", "app.jar"});
+  EXPECT_EQ(tovik.out, java.out) << tovik.err;
+  EXPECT_EQ(tovik.err, java.err);
+  EXPECT_EQ(tovik.exit_code, 0);
+}
+
 // Argument files of random text, after a first line naming the class: the
 // program gets the arguments java gives it.
 TEST_F(JavaConventionsTest, RandomArgumentFilesGiveTheArgumentsJavaGives) {

@@ -79,6 +79,7 @@ struct TResolvedTarget {
   std::string file_name;    // the target as typed when a file was read
   std::string source_file;  // where the class came from: the archive, or the class file
   bool found_in_archive = false;
+  bool launcher_headers = false;  // the archive's manifest asks java -jar for more
 };
 
 // The class a target names when no file of that name can be opened: an
@@ -122,6 +123,7 @@ std::optional<TResolvedTarget> ResolveTarget(const std::string& target, TTargetK
     }
     resolved.class_file = std::move(opened.class_file);
     resolved.found_in_archive = kind == TTargetKind::kArchive;
+    resolved.launcher_headers = opened.launcher_headers;
     resolved.main_class = resolved.class_file->ThisClassName();
     resolved.file_name = target;
     resolved.source_file = file;
@@ -245,6 +247,9 @@ int LaunchClass(const std::string& target, TTargetKind kind, const TLaunchArgume
   if (java.IsModern()) NameTheCommand(java, *resolved, arguments.ProgramArgs);
   java.SetExitHook(ExitProgram);
   if (report) ReportLaunch(java, resolved->main_class);
+  // On a runtime of today an archive's manifest may ask more of the VM, as
+  // java -jar applies it.
+  if (resolved->launcher_headers && java.IsModern() && !java.TakeJarAsJavaDoes(target)) return 1;
   return RunMainOrApplet(java, show_applet, *resolved, arguments.ProgramArgs, report);
 }
 

@@ -84,9 +84,8 @@ std::unique_ptr<TClassFile> ClassNamedLikeArchive(TZipFile& zip, const std::stri
 
 }  // namespace
 
-std::unique_ptr<TClassFile> FindClassInArchive(const std::string& archive_path,
+std::unique_ptr<TClassFile> FindClassInArchive(TZipFile& zip, const std::string& archive_path,
                                                std::string& missing_main_class) {
-  TZipFile zip(archive_path);
   if (auto found = ManifestClass(zip, archive_path, missing_main_class)) return found;
   return ClassNamedLikeArchive(zip, archive_path);
 }
@@ -103,7 +102,9 @@ TTargetKind TargetKindOf(std::string_view target) {
 TOpenedTarget OpenTarget(const std::string& file, TTargetKind kind) {
   TOpenedTarget opened;
   if (kind == TTargetKind::kArchive) {
-    opened.class_file = FindClassInArchive(file, opened.missing_main_class);
+    TZipFile zip(file);
+    opened.class_file = FindClassInArchive(zip, file, opened.missing_main_class);
+    opened.launcher_headers = HasLauncherHeaders(zip);
     return opened;
   }
   const std::string path = ExpandFileName(file);

@@ -8,6 +8,7 @@
 
 #include "classread/classread.h"
 #include "platform/exception.h"
+#include "readjar/readjar.h"
 
 namespace tovik {
 
@@ -30,6 +31,8 @@ struct TOpenedTarget {
   std::unique_ptr<TClassFile> class_file;
   // The Main-Class an archive's manifest names when the archive lacks it.
   std::string missing_main_class;
+  // Whether an archive's manifest asks java -jar for more than its class.
+  bool launcher_headers = false;
 };
 
 // What the launcher's target is, by its extension.
@@ -53,7 +56,7 @@ TOpenedTarget OpenTarget(const std::string& file, TTargetKind kind);
 // name is the archive's name (ignoring case); none when neither is there.
 // missing_main_class receives the manifest's Main-Class when the archive
 // lacks it.
-std::unique_ptr<TClassFile> FindClassInArchive(const std::string& archive_path,
+std::unique_ptr<TClassFile> FindClassInArchive(TZipFile& zip, const std::string& archive_path,
                                                std::string& missing_main_class);
 
 }  // namespace tovik

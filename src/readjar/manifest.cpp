@@ -137,4 +137,14 @@ std::string ReadManifestMainClass(TZipFile& zip) {
   return Trim(main_class);
 }
 
+bool HasLauncherHeaders(TZipFile& zip) {
+  static constexpr std::string_view kLauncherHeaders[] = {
+      "Add-Opens", "Add-Exports", "Enable-Native-Access", "Launcher-Agent-Class"};
+  bool found = false;
+  ReadManifestHeaders(zip, [&](std::string_view name, std::string_view) {
+    for (const std::string_view header : kLauncherHeaders) found = found || SameText(name, header);
+  });
+  return found;
+}
+
 }  // namespace tovik

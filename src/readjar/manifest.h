@@ -48,4 +48,9 @@ void ReadManifestHeaders(TZipFile& zip, const HeaderFunction& take);
 // or no such header.
 std::string ReadManifestMainClass(TZipFile& zip);
 
+// Whether the manifest's main section holds a header that java -jar applies
+// to the VM before main runs: Add-Opens, Add-Exports, Enable-Native-Access
+// or Launcher-Agent-Class, names matched without regard to case.
+bool HasLauncherHeaders(TZipFile& zip);
+
 }  // namespace tovik

@@ -1,5 +1,7 @@
 #include "runtime/java_host.h"
 
+#include "jni/launcher_helper.h"
+
 namespace tovik {
 
 // The VM may run the runtime's code and read what it was started with until
@@ -15,6 +17,10 @@ void TProcessJavaHost::Choose(const TRuntimePreferences& preferences) {
   }
   runtime_.reset();
   runtime_ = TJavaRuntime::Choose(preferences, warn_);
+}
+
+bool TProcessJavaHost::TakeJarAsJavaDoes(const std::string& jar_path) {
+  return tovik::TakeJarAsJavaDoes(jar_path);
 }
 
 void TProcessJavaHost::AddClassPathLists(const StringList& path_lists) {

@@ -43,6 +43,10 @@ class TJavaHost {
   virtual TVMOptions& VMOptions() = 0;
   virtual void SetExitHook(void (*hook)(int code)) = 0;
 
+  // Applies what the archive's manifest asks of the VM as java -jar does,
+  // creating the VM; false when the runtime refused the archive (it has said
+  // why).
+  virtual bool TakeJarAsJavaDoes(const std::string& jar_path) = 0;
   // Calls the class's main: false when main ended by throwing. Raises
   // EJavaClassNotFound and EJavaMethodNotFound.
   virtual bool RunMain(const std::string& class_name, const StringList& args) = 0;
@@ -89,6 +93,7 @@ class TProcessJavaHost : public TJavaHost {
   void ProcessVMOptions(const StringList& options) override { runtime_->ProcessVMOptions(options); }
   TVMOptions& VMOptions() override { return runtime_->VMOptions(); }
   void SetExitHook(void (*hook)(int code)) override { runtime_->SetExitHook(hook); }
+  bool TakeJarAsJavaDoes(const std::string& jar_path) override;
   bool RunMain(const std::string& class_name, const StringList& args) override {
     return runtime_->RunMain(class_name, args);
   }

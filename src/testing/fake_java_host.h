@@ -50,6 +50,10 @@ class FakeJavaHost : public TJavaHost {
   void ProcessVMOptions(const StringList& options) override;
   TVMOptions& VMOptions() override { return vm_options_; }
   void SetExitHook(void (*hook)(int code)) override { ExitHook = hook; }
+  bool TakeJarAsJavaDoes(const std::string& jar_path) override {
+    Calls.insert("TakeJarAsJavaDoes " + jar_path);
+    return true;
+  }
   bool RunMain(const std::string& class_name, const StringList& args) override;
   void WaitForVM() override { Calls.insert("WaitForVM"); }
 
