@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "support/java_workspace.h"
@@ -207,6 +208,57 @@ public class Agent {
   EXPECT_EQ(tovik.out, java.out) << tovik.err;
   EXPECT_EQ(tovik.err, java.err);
   EXPECT_EQ(tovik.exit_code, 0);
+}
+
+// The home of the newest JDK in /usr/lib/jvm newer than 17, or empty.
+std::string NewerJDK() {
+  std::string newest;
+  int newest_release = 17;
+  std::error_code error;
+  for (const auto& home : fs::directory_iterator("/usr/lib/jvm", error)) {
+    std::ifstream release(home.path() / "release");
+    for (std::string line; std::getline(release, line);) {
+      if (!line.starts_with("JAVA_VERSION=\"")) continue;
+      const int found = std::stoi(line.substr(14));
+      if (found > newest_release && fs::exists(home.path() / "bin" / "javac")) {
+        newest_release = found;
+        newest = home.path().string();
+      }
+    }
+  }
+  return newest;
+}
+
+// A class named by name, found through -cp or CLASSPATH, chooses the
+// runtime by its class file's version, as a class file target does; one
+// that no installed runtime can load is said to need a newer Java.
+TEST_F(JavaConventionsTest, AClassByNameChoosesTheRuntimeThatCanLoadIt) {
+  const std::string newer = NewerJDK();
+  if (newer.empty()) GTEST_SKIP() << "needs a second JDK, newer than 17, in /usr/lib/jvm";
+  ws_.Write("Hello.java", HelloSaying("newer"));
+  ASSERT_EQ(
+      RunProcess(newer + "/bin/javac", {"-d", ws_.Path("newer"), ws_.Path("Hello.java")}).exit_code,
+      0);
+  const ProcessResult java =
+      RunProcess(newer + "/bin/java", {"-cp", "newer", "Hello", "x"}, "", Options("", {}));
+  ASSERT_EQ(java.out, "newer x\n") << java.err;
+  for (const auto& [args, env] :
+       {std::pair<std::vector<std::string>, std::vector<std::pair<std::string, std::string>>>{
+            {"-q", "-cp", "newer", "Hello", "x"}, {}},
+        {{"-q", "Hello", "x"}, {{"CLASSPATH", ws_.Path("newer")}}}}) {
+    const ProcessResult tovik = Tovik(args, "", env);
+    EXPECT_EQ(tovik.out, java.out) << tovik.err;
+    EXPECT_EQ(tovik.err, java.err);
+    EXPECT_EQ(tovik.exit_code, 0);
+  }
+  std::fstream(ws_.Path("newer/Hello.class"), std::ios::in | std::ios::out | std::ios::binary)
+      .seekp(7)
+      .put(99);
+  const ProcessResult refused = Tovik({"-q", "-cp", "newer", "Hello"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_TRUE(refused.err.starts_with(ws_.Path("newer/Hello.class") +
+                                      " needs Java 55 or later (class file version 99)"))
+      << refused.err;
 }
 
 // Argument files of random text, after a first line naming the class: the

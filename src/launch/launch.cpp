@@ -7,6 +7,7 @@
 #include "common/option_word.h"
 #include "jni/JUtils.h"
 #include "jni/java_env.h"
+#include "launch/class_lookup.h"
 #include "launch/java_options_variable.h"
 #include "launch/launch_texts.h"
 #include "launch/report.h"
@@ -140,17 +141,37 @@ std::optional<TResolvedTarget> ResolveTarget(const std::string& target, TTargetK
   return resolved;
 }
 
-// Chooses the runtime that can run the class; false when none is installed
-// (the user has been told).
+// The class file a class by name loads from: looked for along the class
+// path the launch builds, but for the runtime's own classes. None when not
+// there (the runtime may hold it).
+std::optional<TFoundClass> FindClassByName(const TResolvedTarget& target,
+                                           const TLaunchArguments& arguments) {
+  TClassPath path = DefaultClassPath("", "");
+  for (const auto& list : arguments.ClassPath) path.AddList(list);
+  const StringList& entries = path.Entries();
+  return FindClassOnPath(SlashesToDots(target.main_class),
+                         StringList(entries.rbegin(), entries.rend()));
+}
+
+// Chooses the runtime that can run the class, by its class file's version;
+// false when none is installed (the user has been told).
 bool ChooseRuntime(TJavaHost& java, const TResolvedTarget& target,
-                   TRuntimePreferences preferences) {
-  const int class_version = target.class_file ? target.class_file->MajorVersion() : 0;
+                   const TLaunchArguments& arguments) {
+  int class_version = 0;
+  std::string class_location = target.source_file;
+  if (target.class_file) {
+    class_version = target.class_file->MajorVersion();
+  } else if (const auto found = FindClassByName(target, arguments)) {
+    class_version = found->major_version;
+    class_location = found->location;
+  }
+  TRuntimePreferences preferences = arguments.Runtime;
   preferences.MinimumRelease = ReleaseForClassVersion(class_version);
   try {
     java.Choose(preferences);
     return true;
   } catch (const EJavaRuntimeTooOld& error) {
-    ShowLines({NeedsNewerJava(target.source_file, error.NeededRelease(), class_version,
+    ShowLines({NeedsNewerJava(class_location, error.NeededRelease(), class_version,
                               error.InstalledText())});
     return false;
   } catch (const EJavaRuntimeNotFound& error) {
@@ -233,7 +254,7 @@ int LaunchClass(const std::string& target, TTargetKind kind, const TLaunchArgume
   std::optional<TResolvedTarget> resolved = ResolveTarget(target, kind, arguments, report, java);
   if (!resolved) return 1;
   if (!runtime_chosen) {
-    if (!ChooseRuntime(java, *resolved, arguments.Runtime)) return 1;
+    if (!ChooseRuntime(java, *resolved, arguments)) return 1;
     ApplyVMArguments(java, arguments);
   }
   const std::string root = AddTargetRoots(java, *resolved);

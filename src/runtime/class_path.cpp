@@ -56,6 +56,22 @@ std::size_t PackageStart(std::string_view dir, const std::string& package) {
   }
 }
 
+// What a runtime's home holds for the class path: its classes directory,
+// and the archives of its lib/ and lib/ext/ unless it is modular.
+void AddRuntimeHome(const std::string& home, TClassPath& path) {
+  const std::string classes = JoinPath(home, {"classes"});
+  if (FileExists(classes) || DirectoryExists(classes)) path.AddEntry(classes);
+  // A modular runtime keeps its classes in lib/modules; the archives of its
+  // lib/ (src.zip, jrt-fs.jar) hold none for the class path.
+  if (!FileExists(JoinPath(home, {"lib", "modules"}))) {
+    const std::string lib = IncludeTrailingDelimiter(JoinPath(home, {"lib"}));
+    for (const std::string& dir : {IncludeTrailingDelimiter(lib + "ext"), lib}) {
+      path.AddMatching(dir, "*.jar");
+      path.AddMatching(dir, "*.zip");
+    }
+  }
+}
+
 }  // namespace
 
 void TClassPath::AddEntry(const std::string& path) {
@@ -124,17 +140,7 @@ bool TClassPath::MayAdd(const std::string& path, bool special) {
 TClassPath DefaultClassPath(const std::string& home, const std::string& extra_list,
                             const TWarningSink& warn) {
   TClassPath path(warn);
-  const std::string classes = JoinPath(home, {"classes"});
-  if (FileExists(classes) || DirectoryExists(classes)) path.AddEntry(classes);
-  // A modular runtime keeps its classes in lib/modules; the archives of its
-  // lib/ (src.zip, jrt-fs.jar) hold none for the class path.
-  if (!FileExists(JoinPath(home, {"lib", "modules"}))) {
-    const std::string lib = IncludeTrailingDelimiter(JoinPath(home, {"lib"}));
-    for (const std::string& dir : {IncludeTrailingDelimiter(lib + "ext"), lib}) {
-      path.AddMatching(dir, "*.jar");
-      path.AddMatching(dir, "*.zip");
-    }
-  }
+  if (!home.empty()) AddRuntimeHome(home, path);
   std::string jars_dir = GetEnv("JARS_DIR");
   jars_dir = IncludeTrailingDelimiter(jars_dir.empty() ? "." : jars_dir);
   for (const auto& entry : FindEntries(jars_dir + "*.jar")) {

@@ -64,9 +64,10 @@ class TClassPath {
   TWarningSink warn_;
 };
 
-// The class path a runtime starts with: what its home holds, the archives of
-// JARS_DIR (else the current directory), CLASSPATH, the extra path list and
-// the current directory, the last searched first.
+// The class path a runtime starts with: what its home holds (nothing for an
+// empty home), the archives of JARS_DIR (else the current directory),
+// CLASSPATH, the extra path list and the current directory, the last
+// searched first.
 TClassPath DefaultClassPath(const std::string& home, const std::string& extra_list,
                             const TWarningSink& warn = {});
 
