@@ -58,6 +58,17 @@ std::string TakePendingDescription(JNIEnv* env) {
   return text;
 }
 
+// The pending throwable's toString() when it is a LinkageError, else empty;
+// it stays pending.
+std::string PendingLinkageError(JNIEnv* env) {
+  if (!PendingExceptionIs(env, "java/lang/LinkageError")) return {};
+  const jthrowable pending = jni::ExceptionOccurred(env);
+  std::string text = TakePendingDescription(env);
+  jni::Throw(env, pending);
+  jni::DeleteLocalRef(env, pending);
+  return text;
+}
+
 }  // namespace
 
 void TJavaVM::DestroyVM() {
@@ -81,7 +92,8 @@ void TJavaVM::ForgetVMCreator(const void* owner) {
   vm_creator = nullptr;
 }
 
-bool TJavaVM::CallMain(const std::string& class_name, const StringList& args) {
+bool TJavaVM::CallMain(const std::string& class_name, const StringList& args,
+                       const TRefusedClassTest& refused) {
   JNIEnv* env = CurrentEnv();
   const jclass main_class = jni::FindClass(env, DotsToSlashes(class_name).c_str());
   if (main_class == nullptr) {
@@ -103,10 +115,15 @@ bool TJavaVM::CallMain(const std::string& class_name, const StringList& args) {
   jvalue array;
   array.l = NewStringArray(args);
   jni::CallVoidMethodA.Static(env, main_class, main, &array);
-  const bool threw = ClearPendingException(env, true);
   ReleaseRef(array.l);
   ReleaseRef(main_class);
-  return !threw;
+  if (refused) {
+    if (const std::string error = PendingLinkageError(env); !error.empty() && refused(error)) {
+      ClearPendingException(env, false);
+      throw EJavaClassRefused(error);
+    }
+  }
+  return !ClearPendingException(env, true);
 }
 
 void TJavaVM::ReleaseRef(jobject ref) {

@@ -173,8 +173,9 @@ TJavaVM& TJavaRuntime::GetJavaVM() {
   return *vm_;
 }
 
-bool TJavaRuntime::RunMain(const std::string& class_name, const StringList& args) {
-  return TJavaVM::CallMain(class_name, args);
+bool TJavaRuntime::RunMain(const std::string& class_name, const StringList& args,
+                           const TRefusedClassTest& refused) {
+  return TJavaVM::CallMain(class_name, args, refused);
 }
 
 void TJavaRuntime::WaitForVM() {

@@ -53,8 +53,8 @@ class EJavaRuntimeCreation : public Exception {
 struct TRuntimePreferences {
   bool PreferJava11 = false;
   bool PreferMicrosoft = false;
-  bool UseClassicVM = false;   // never switch to the Hotspot VM
-  bool RequireJDK = false;     // only installations that hold the JDK's compiler
+  bool UseClassicVM = false;        // never switch to the Hotspot VM
+  bool RequireJDK = false;          // only installations that hold the JDK's compiler
   std::string ExtraClassPath = {};  // a path list added when the class path is built
   // An archive whose class runs: it, the archives beside it and those in its
   // lib and libs go on the class path when it is built.
@@ -128,7 +128,8 @@ class TJavaRuntime {
   TJavaVM& GetJavaVM();
   bool HasVM() const { return vm_ != nullptr; }
   // TJavaVM::CallMain: false when main ended by throwing.
-  bool RunMain(const std::string& class_name, const StringList& args = {});
+  bool RunMain(const std::string& class_name, const StringList& args = {},
+               const TRefusedClassTest& refused = {});
   // Returns once the Java program has finished: its last non-daemon thread
   // has ended. Never returns for the Microsoft VM. At once when there is no
   // VM.
