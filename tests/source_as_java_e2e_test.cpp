@@ -253,6 +253,30 @@ TEST_P(SourceAsJavaTest, ADamagedArchiveBesideTheSourceIsPassedOver) {
   ExpectSame(Tovik({"Hello.java"}), java, "cached run");
 }
 
+// The main methods of Java 25: where the runtime has them, an instance main
+// and a compact source file run as java runs them; before, java's messages.
+TEST_P(SourceAsJavaTest, MainMethodsOfTheRuntime) {
+  struct Source {
+    const char* file;
+    const char* text;
+  };
+  const Source sources[] = {
+      {"Inst.java",
+       "public class Inst { Inst() { System.out.println(\"made\"); }\n"
+       "  void main() { System.out.println(\"instance\"); } }\n"},
+      {"InstArgs.java",
+       "class InstArgs { void main(String[] a) { System.out.println(a.length); }\n"
+       "  static void main() { System.out.println(\"static, none\"); } }\n"},
+      {"Compact.java",
+       "void main() {\n  System.out.println(\"compact \" + getClass().getName());\n}\n"},
+      {"NoMain.java", "public class NoMain { static void helper() {} }\n"},
+  };
+  for (const Source& source : sources) {
+    ws_.Write(source.file, source.text);
+    ExpectBothRunsAsJava({source.file, "x"}, {source.file, "x"}, source.file);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Runtimes, SourceAsJavaTest, ::testing::ValuesIn(kJdks),
                          [](const auto& info) { return std::string(info.param.name); });
 

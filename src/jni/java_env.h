@@ -72,8 +72,12 @@ class TJavaVM {
   // been printed as an uncaught exception and cleared. Raises
   // EJavaClassNotFound or EJavaMethodNotFound; and EJavaClassRefused, with
   // nothing printed, when a LinkageError ended main and refused says so.
+  // With instance_mains (a runtime that launches the main methods of Java
+  // 25), a class without a static main(String[]) has its main selected and
+  // called as that runtime's java does: static or instance, with or
+  // without String[].
   static bool CallMain(const std::string& class_name, const StringList& args = {},
-                       const TRefusedClassTest& refused = {});
+                       const TRefusedClassTest& refused = {}, bool instance_mains = false);
 
   // Deletes a local reference; a null reference is ignored.
   static void ReleaseRef(jobject ref);

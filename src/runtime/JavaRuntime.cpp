@@ -158,7 +158,10 @@ void TJavaRuntime::ProcessVMOption(const std::string& option) {
 }
 
 void TJavaRuntime::ProcessVMOptions(const StringList& options) {
-  for (const auto& option : options) ProcessVMOption(option);
+  for (const auto& option : options) {
+    if (option == "--enable-preview") preview_ = true;
+    ProcessVMOption(option);
+  }
 }
 
 TJavaVM& TJavaRuntime::GetJavaVM() {
@@ -175,7 +178,9 @@ TJavaVM& TJavaRuntime::GetJavaVM() {
 
 bool TJavaRuntime::RunMain(const std::string& class_name, const StringList& args,
                            const TRefusedClassTest& refused) {
-  return TJavaVM::CallMain(class_name, args, refused);
+  const int release = FeatureRelease();
+  const bool instance_mains = IsModern() && (release >= 25 || (release >= 21 && preview_));
+  return TJavaVM::CallMain(class_name, args, refused, instance_mains);
 }
 
 void TJavaRuntime::WaitForVM() {

@@ -150,6 +150,7 @@ class TJavaRuntime {
   ModuleHandle library_ = nullptr;
   InvocationFunctions invocation_;
   std::unique_ptr<TJavaVM> vm_;
+  bool preview_ = false;  // --enable-preview was given: the preview main methods of 21 to 24
   // What the VM was started with, kept for its life: a JNI 1.1 VM may hold
   // on to the record and its strings.
   JDK1_1InitArgs java11_args_{};

@@ -11,6 +11,7 @@ import java.io.File;
 import java.io.IOException;
 import java.io.OutputStream;
 import java.io.PrintWriter;
+import java.lang.reflect.Constructor;
 import java.lang.reflect.InvocationTargetException;
 import java.lang.reflect.Method;
 import java.lang.reflect.Modifier;
@@ -101,20 +102,24 @@ public final class TovikClassLoader extends ClassLoader {
     String key = takeProperty(CACHE_KEY_PROPERTY);
     String compilerOptions = takeProperty(COMPILER_OPTIONS_PROPERTY);
 
+    List<String> options = words(compilerOptions);
     List<String> classPath = programClassPath();
     Compiled compiled = compile(source, sourceName == null ? source.toString() : sourceName, root,
-        compilerClassPath(classPath), words(compilerOptions));
+        compilerClassPath(classPath), options);
     if (compiled.mainClass == null) {
       fail("no class declared in source file");
     }
     TovikClassLoader loader = new TovikClassLoader(compiled.classes, getSystemClassLoader());
-    Method main = findMain(loader, compiled.mainClass);
+    Method main = hasInstanceMains(options)
+        ? findLaunchableMain(loader, compiled.mainClass)
+        : findMain(loader, compiled.mainClass);
     Path archive = cacheEntry != null && runtime != null && key != null
         ? writeCache(Paths.get(cacheEntry), runtime, key, compiled)
         : null;
     showClassPathOfACachedRun(archive, classPath);
     Thread.currentThread().setContextClassLoader(loader);
-    run(main, Arrays.copyOfRange(args, 2, args.length));
+    run(Class.forName(compiled.mainClass, false, loader), main,
+        Arrays.copyOfRange(args, 2, args.length));
   }
 
   /** The class path the launcher gave the program, less this class's own archive. */
@@ -229,6 +234,51 @@ public final class TovikClassLoader extends ClassLoader {
   }
 
   /**
+   * Whether the runtime launches the main methods of Java 25: static or instance, with or without
+   * String[] (final in 25, a preview from 21).
+   */
+  private static boolean hasInstanceMains(List<String> compilerOptions) {
+    int feature = Runtime.version().feature();
+    return feature >= 25 || (feature >= 21 && compilerOptions.contains("--enable-preview"));
+  }
+
+  /**
+   * The main method as the launcher of Java 25 selects it: main(String[]) of the class or a
+   * superclass, else main(), of any access but private.
+   */
+  private static Method findLaunchableMain(ClassLoader loader, String className)
+      throws Throwable {
+    try {
+      Class<?> mainClass = Class.forName(className, false, loader);
+      Method main = launchableMain(mainClass, String[].class);
+      if (main == null) {
+        main = launchableMain(mainClass);
+      }
+      if (main == null) {
+        fail("can't find main(String[]) or main() method in class: " + className);
+      }
+      main.setAccessible(true);
+      return main;
+    } catch (Throwable e) {
+      throw withUserFramesOnly(e);
+    }
+  }
+
+  private static Method launchableMain(Class<?> mainClass, Class<?>... parameters) {
+    for (Class<?> type = mainClass; type != null; type = type.getSuperclass()) {
+      try {
+        Method main = type.getDeclaredMethod("main", parameters);
+        if (!Modifier.isPrivate(main.getModifiers()) && main.getReturnType() == void.class) {
+          return main;
+        }
+      } catch (NoSuchMethodException e) {
+        // look in the superclass
+      }
+    }
+    return null;
+  }
+
+  /**
    * The main method the class has, public or inherited first, else its own of any access; or null.
    */
   private static Method mainMethod(Class<?> mainClass) {
@@ -244,12 +294,22 @@ public final class TovikClassLoader extends ClassLoader {
   }
 
   /**
-   * Calls main. What it throws, and what initialising its class throws, leaves with the user's
+   * Calls main, on a new instance of the class when it is an instance method. What it throws, and what initialising its class throws, leaves with the user's
    * frames only, so that the VM prints it as it prints an exception from a class file's main.
    */
-  private static void run(Method main, String[] args) throws Throwable {
+  private static void run(Class<?> mainClass, Method main, String[] args) throws Throwable {
     try {
-      main.invoke(null, (Object) args);
+      Object target = null;
+      if (!Modifier.isStatic(main.getModifiers())) {
+        Constructor<?> constructor = mainClass.getDeclaredConstructor();
+        constructor.setAccessible(true);
+        target = constructor.newInstance();
+      }
+      if (main.getParameterCount() == 0) {
+        main.invoke(target);
+      } else {
+        main.invoke(target, (Object) args);
+      }
     } catch (InvocationTargetException e) {
       throw withUserFramesOnly(e.getCause());
     } catch (Throwable e) {
@@ -412,7 +472,10 @@ public final class TovikClassLoader extends ClassLoader {
 
     @Override
     public boolean isNameCompatible(String simpleName, Kind kind) {
-      return launchedName != null ? kind == Kind.SOURCE : super.isNameCompatible(simpleName, kind);
+      // Any name but module-info's, which would have the file parsed as a module declaration.
+      return launchedName != null
+          ? kind == Kind.SOURCE && !simpleName.equals("module-info")
+          : super.isNameCompatible(simpleName, kind);
     }
 
     @Override
