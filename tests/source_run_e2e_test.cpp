@@ -198,7 +198,7 @@ TEST_F(SourceRunTest, WithoutTheClassLoaderTheSourceNameIsTriedAsAClass) {
 }
 
 // The cache: a second run of an unchanged source runs the classes of the
-// first, from the class directory the entry names; a compile writes a new
+// first, from the class archive the entry names; a compile writes a new
 // one.
 class SourceCacheRunTest : public SourceRunTest {
  protected:
@@ -233,10 +233,10 @@ class SourceCacheRunTest : public SourceRunTest {
     std::ifstream in(entries[0] / "entry", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  // The class directory the one entry names: a compile writes a new one.
-  std::string ClassDir() const {
+  // The class archive the one entry names: a compile writes a new one.
+  std::string ClassArchive() const {
     for (const std::string& line : Lines(Record())) {
-      if (line.starts_with("classes\t")) return line.substr(8);
+      if (line.starts_with("archive\t")) return line.substr(line.rfind('\t') + 1);
     }
     return "";
   }
@@ -250,12 +250,12 @@ class SourceCacheRunTest : public SourceRunTest {
 
 TEST_F(SourceCacheRunTest, ATouchWithoutAChangeIsAHit) {
   ExpectRuns("42\n");
-  const std::string compiled = ClassDir();
+  const std::string compiled = ClassArchive();
   ASSERT_NE(compiled, "") << "no entry written: " << Record();
   const fs::path numbers = ws_.Path("src/util/Numbers.java");
   fs::last_write_time(numbers, fs::last_write_time(numbers) + std::chrono::seconds(5));
   ExpectRuns("42\n");
-  EXPECT_EQ(ClassDir(), compiled) << "compiled again";
+  EXPECT_EQ(ClassArchive(), compiled) << "compiled again";
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::file_clock::to_sys(fs::last_write_time(numbers)).time_since_epoch());
   const std::string time = std::to_string(ns.count());
@@ -265,10 +265,10 @@ TEST_F(SourceCacheRunTest, ATouchWithoutAChangeIsAHit) {
 
 TEST_F(SourceCacheRunTest, AChangeInAnImportedSourceIsAMiss) {
   ExpectRuns("42\n");
-  const std::string compiled = ClassDir();
+  const std::string compiled = ClassArchive();
   WriteNumbers("3 * x");  // the same size
   ExpectRuns("63\n");
-  EXPECT_NE(ClassDir(), compiled);
+  EXPECT_NE(ClassArchive(), compiled);
   ExpectRuns("63\n");
 }
 
@@ -303,10 +303,10 @@ TEST_F(SourceCacheRunTest, TwoLaunchesAtOnceBothRunAndLeaveOneWholeEntry) {
       EXPECT_EQ(result.exit_code, 0);
     }
   }
-  const std::string compiled = ClassDir();
+  const std::string compiled = ClassArchive();
   ASSERT_NE(compiled, "");
   ExpectRuns("42\n");
-  EXPECT_EQ(ClassDir(), compiled);
+  EXPECT_EQ(ClassArchive(), compiled);
 }
 
 TEST_F(SourceCacheRunTest, ADamagedEntryIsCompiledAgain) {
@@ -314,11 +314,11 @@ TEST_F(SourceCacheRunTest, ADamagedEntryIsCompiledAgain) {
   const fs::path entry = Entries().at(0);
   std::ofstream(entry / "entry", std::ios::binary) << "tovik source cache 1\nruntime\t";
   ExpectRuns("42\n");
-  const std::string compiled = ClassDir();
+  const std::string compiled = ClassArchive();
   ASSERT_NE(compiled, "") << "the damaged record was not replaced";
-  std::ofstream(entry / compiled / "demo/Main.class", std::ios::binary) << "\xca\xfe";
+  std::ofstream(entry / compiled, std::ios::binary) << "\xca\xfe";
   ExpectRuns("42\n");
-  EXPECT_NE(ClassDir(), compiled);
+  EXPECT_NE(ClassArchive(), compiled);
 }
 
 TEST_F(SourceCacheRunTest, AnEntryUnusedForSixtyDaysIsRemovedByALaterLaunch) {

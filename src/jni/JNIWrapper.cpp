@@ -130,7 +130,7 @@ TJavaMethod TJavaMethod::CreateNoArgs(const TJavaClass& java_class, std::string_
 
 TJavaValue TJavaMethod::Call(const TJavaParams* params, const TJavaObject* target) const {
   const TCallSite site{CurrentEnv(),       kind_,      target != nullptr ? target->Ref() : nullptr,
-                      java_class_->Ref(), method_id_, Arguments(params)};
+                       java_class_->Ref(), method_id_, Arguments(params)};
   TJavaValue result;
   switch (return_type_) {
     case jtVoid:

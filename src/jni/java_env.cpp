@@ -58,6 +58,56 @@ std::string TakePendingDescription(JNIEnv* env) {
   return text;
 }
 
+// The pending throwable's toString() when it is a LinkageError, else empty;
+// it stays pending.
+std::string PendingLinkageError(JNIEnv* env) {
+  if (!PendingExceptionIs(env, "java/lang/LinkageError")) return {};
+  const jthrowable pending = jni::ExceptionOccurred(env);
+  std::string text = TakePendingDescription(env);
+  jni::Throw(env, pending);
+  jni::DeleteLocalRef(env, pending);
+  return text;
+}
+
+// Whether the class has a main method that only the launchers of Java 25
+// call: an instance main(String[]), or a main() of either kind.
+bool HasOtherMain(JNIEnv* env, jclass main_class) {
+  const bool found = jni::GetMethodID(env, main_class, "main", kMainDescriptor) != nullptr ||
+                     jni::GetStaticMethodID(env, main_class, "main", "()V") != nullptr ||
+                     jni::GetMethodID(env, main_class, "main", "()V") != nullptr;
+  jni::ExceptionClear(env);
+  return found;
+}
+
+// The main method the runtime's own launcher helper selects for the class,
+// and whether it is static; the helper ends the VM with java's message when
+// there is none it can launch. Null when the runtime has no such helper.
+jmethodID SelectMain(JNIEnv* env, jclass main_class, bool& is_static) {
+  const jclass helper = jni::FindClass(env, "sun/launcher/LauncherHelper");
+  const jmethodID validate =
+      helper == nullptr
+          ? nullptr
+          : jni::GetStaticMethodID(env, helper, "validateMainMethod", "(Ljava/lang/Class;)V");
+  const jfieldID static_field =
+      validate == nullptr ? nullptr : jni::GetStaticFieldID(env, helper, "isStaticMain", "Z");
+  const jfieldID no_arg_field =
+      static_field == nullptr ? nullptr : jni::GetStaticFieldID(env, helper, "noArgMain", "Z");
+  if (no_arg_field == nullptr) {
+    jni::ExceptionClear(env);
+    return nullptr;
+  }
+  jvalue argument;
+  argument.l = main_class;
+  jni::CallVoidMethodA.Static(env, helper, validate, &argument);
+  if (ClearPendingException(env, true)) return nullptr;
+  is_static = jni::GetStaticBooleanField(env, helper, static_field) != 0;
+  const char* descriptor =
+      jni::GetStaticBooleanField(env, helper, no_arg_field) != 0 ? "()V" : kMainDescriptor;
+  jni::DeleteLocalRef(env, helper);
+  return is_static ? jni::GetStaticMethodID(env, main_class, "main", descriptor)
+                   : jni::GetMethodID(env, main_class, "main", descriptor);
+}
+
 }  // namespace
 
 void TJavaVM::DestroyVM() {
@@ -81,7 +131,8 @@ void TJavaVM::ForgetVMCreator(const void* owner) {
   vm_creator = nullptr;
 }
 
-bool TJavaVM::CallMain(const std::string& class_name, const StringList& args) {
+bool TJavaVM::CallMain(const std::string& class_name, const StringList& args,
+                       const TRefusedClassTest& refused, bool instance_mains) {
   JNIEnv* env = CurrentEnv();
   const jclass main_class = jni::FindClass(env, DotsToSlashes(class_name).c_str());
   if (main_class == nullptr) {
@@ -94,7 +145,14 @@ bool TJavaVM::CallMain(const std::string& class_name, const StringList& args) {
     }
     throw EJavaClassNotFound("Could not find class " + class_name, TakePendingDescription(env));
   }
-  const jmethodID main = jni::GetStaticMethodID(env, main_class, "main", kMainDescriptor);
+  jmethodID main = jni::GetStaticMethodID(env, main_class, "main", kMainDescriptor);
+  bool is_static = true;
+  if (main == nullptr) {
+    ClearPendingException(env, false);
+    if (instance_mains && HasOtherMain(env, main_class)) {
+      main = SelectMain(env, main_class, is_static);
+    }
+  }
   if (main == nullptr) {
     ClearPendingException(env, false);
     ReleaseRef(main_class);
@@ -102,11 +160,25 @@ bool TJavaVM::CallMain(const std::string& class_name, const StringList& args) {
   }
   jvalue array;
   array.l = NewStringArray(args);
-  jni::CallVoidMethodA.Static(env, main_class, main, &array);
-  const bool threw = ClearPendingException(env, true);
+  if (is_static) {
+    jni::CallVoidMethodA.Static(env, main_class, main, &array);
+  } else {
+    // An instance main runs on an object made by the no-argument constructor.
+    const jmethodID constructor = jni::GetMethodID(env, main_class, "<init>", "()V");
+    const jobject instance =
+        constructor == nullptr ? nullptr : jni::NewObjectA(env, main_class, constructor, nullptr);
+    if (instance != nullptr) jni::CallVoidMethodA.Virtual(env, instance, main, &array);
+    if (instance != nullptr) jni::DeleteLocalRef(env, instance);
+  }
   ReleaseRef(array.l);
   ReleaseRef(main_class);
-  return !threw;
+  if (refused) {
+    if (const std::string error = PendingLinkageError(env); !error.empty() && refused(error)) {
+      ClearPendingException(env, false);
+      throw EJavaClassRefused(error);
+    }
+  }
+  return !ClearPendingException(env, true);
 }
 
 void TJavaVM::ReleaseRef(jobject ref) {

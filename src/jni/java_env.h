@@ -33,6 +33,15 @@ class EJavaMethodNotFound : public EJvmException {
 class EJavaObjectInstantiation : public EJvmException {
   using EJvmException::EJvmException;
 };
+// A class that main's code needed and the VM refused, as the caller's test
+// of the error judged it; the message is the error as its toString() gives it.
+class EJavaClassRefused : public EJvmException {
+  using EJvmException::EJvmException;
+};
+
+// Tells from the toString() of a LinkageError that ended main whether it
+// means that the program's own classes are damaged.
+using TRefusedClassTest = std::function<bool(const std::string& linkage_error)>;
 
 // The created VM. The runtime layer makes one per process and keeps it.
 class TJavaVM {
@@ -61,8 +70,14 @@ class TJavaVM {
   // the arguments, on the calling thread. Returns false when main, or the
   // class's static initializer, ended by throwing; the exception has then
   // been printed as an uncaught exception and cleared. Raises
-  // EJavaClassNotFound or EJavaMethodNotFound.
-  static bool CallMain(const std::string& class_name, const StringList& args = {});
+  // EJavaClassNotFound or EJavaMethodNotFound; and EJavaClassRefused, with
+  // nothing printed, when a LinkageError ended main and refused says so.
+  // With instance_mains (a runtime that launches the main methods of Java
+  // 25), a class without a static main(String[]) has its main selected and
+  // called as that runtime's java does: static or instance, with or
+  // without String[].
+  static bool CallMain(const std::string& class_name, const StringList& args = {},
+                       const TRefusedClassTest& refused = {}, bool instance_mains = false);
 
   // Deletes a local reference; a null reference is ignored.
   static void ReleaseRef(jobject ref);

@@ -37,6 +37,8 @@ using jthrowable = jobject;
 
 struct JMethodData;
 using jmethodID = JMethodData*;
+struct JFieldData;
+using jfieldID = JFieldData*;
 
 union jvalue {
   jboolean z;
@@ -152,6 +154,8 @@ inline constexpr EnvFunction<30, jobject(jclass, jmethodID, const jvalue*)> NewO
 inline constexpr EnvFunction<32, jboolean(jobject, jclass)> IsInstanceOf{};
 inline constexpr EnvFunction<33, jmethodID(jclass, const char*, const char*)> GetMethodID{};
 inline constexpr EnvFunction<113, jmethodID(jclass, const char*, const char*)> GetStaticMethodID{};
+inline constexpr EnvFunction<144, jfieldID(jclass, const char*, const char*)> GetStaticFieldID{};
+inline constexpr EnvFunction<146, jboolean(jclass, jfieldID)> GetStaticBooleanField{};
 inline constexpr EnvFunction<167, jstring(const char*)> NewStringUTF{};
 inline constexpr EnvFunction<169, const char*(jstring, jboolean*)> GetStringUTFChars{};
 inline constexpr EnvFunction<170, void(jstring, const char*)> ReleaseStringUTFChars{};

@@ -13,12 +13,12 @@ namespace tovik {
 
 namespace {
 
-constexpr char kHeader[] = "tovik source cache 1";
+constexpr char kHeader[] = "tovik source cache 2";
 constexpr char kRecordFile[] = "entry";
 constexpr char kPruneMarker[] = "pruned";
 // The names the class loader class gives what it writes into an entry; the
 // temporary files of WriteFileAtomically end the same way.
-constexpr char kClassDirPrefix[] = "classes-";
+constexpr char kArchivePrefix[] = "classes-";
 constexpr char kTemporarySuffix[] = ".tmp";
 
 StringList ChildNames(const std::string& dir) {
@@ -57,21 +57,30 @@ bool ParseNumber(const std::string& text, std::int64_t& value) {
 bool ParseClass(const std::string& text, TCacheEntry& entry) {
   const auto fields = Fields(text, 2);
   TCachedClass file;
-  if (!fields || !ParseNumber((*fields)[0], file.Size)) return false;
+  if (!fields || !ParseNumber((*fields)[0], file.Size) || !(*fields)[1].ends_with(".class")) {
+    return false;
+  }
   file.Path = (*fields)[1];
   entry.Classes.push_back(file);
   return true;
 }
 
+bool ParseArchive(const std::string& text, TCacheEntry& entry) {
+  const auto fields = Fields(text, 2);
+  if (!fields || !ParseNumber((*fields)[0], entry.ArchiveSize)) return false;
+  entry.Archive = (*fields)[1];
+  return true;
+}
+
 bool ParseSource(const std::string& text, TCacheEntry& entry) {
-  const auto fields = Fields(text, 4);
+  const auto fields = Fields(text, 5);
   TCachedSource source;
   if (!fields || !ParseNumber((*fields)[0], source.Size) ||
-      !ParseNumber((*fields)[1], source.Time)) {
+      !ParseNumber((*fields)[1], source.Time) || !ParseNumber((*fields)[2], source.Changed)) {
     return false;
   }
-  source.Hash = (*fields)[2];
-  source.Path = (*fields)[3];
+  source.Hash = (*fields)[3];
+  source.Path = (*fields)[4];
   entry.Sources.push_back(source);
   return true;
 }
@@ -83,10 +92,12 @@ bool ParseLine(const std::string& line, TCacheEntry& entry) {
   const std::string& value = (*fields)[1];
   if (tag == "runtime") {
     entry.Runtime = value;
+  } else if (tag == "key") {
+    entry.Key = value;
   } else if (tag == "main") {
     entry.MainClass = value;
-  } else if (tag == "classes") {
-    entry.ClassDir = value;
+  } else if (tag == "archive") {
+    return ParseArchive(value, entry);
   } else if (tag == "class") {
     return ParseClass(value, entry);
   } else if (tag == "source") {
@@ -97,7 +108,7 @@ bool ParseLine(const std::string& line, TCacheEntry& entry) {
   return true;
 }
 
-// A class directory is a plain name in the entry's directory.
+// A class archive is a plain name in the entry's directory.
 bool IsPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of("/\\") == std::string::npos;
@@ -106,26 +117,31 @@ bool IsPlainName(const std::string& name) {
 enum class TSourceState { kUnchanged, kTouched, kChanged };
 
 // Compares the source with its record; the content is hashed only when the
-// size is the same and the time is not. A touched source takes its new time.
+// size is the same and either time is not. A touched source takes its new
+// times.
 TSourceState CheckSource(TCachedSource& source) {
-  const auto size = FileSize(source.Path);
-  const auto time = FileAge(source.Path);
-  if (!size || !time || *size != source.Size) return TSourceState::kChanged;
-  if (*time == source.Time) return TSourceState::kUnchanged;
+  const auto stamp = GetFileStamp(source.Path);
+  if (!stamp || stamp->size != source.Size) return TSourceState::kChanged;
+  if (stamp->modified == source.Time && stamp->changed == source.Changed) {
+    return TSourceState::kUnchanged;
+  }
   try {
     if (ContentHash(ReadFileText(source.Path)) != source.Hash) return TSourceState::kChanged;
   } catch (const Exception&) {
     return TSourceState::kChanged;
   }
-  source.Time = *time;
+  source.Time = stamp->modified;
+  source.Changed = stamp->changed;
   return TSourceState::kTouched;
 }
 
-bool ClassFilesPresent(const std::string& class_dir, const std::vector<TCachedClass>& classes) {
-  for (const TCachedClass& file : classes) {
-    if (FileSize(JoinPath(class_dir, {file.Path})) != file.Size) return false;
-  }
-  return true;
+// One line of the cache key: an archive with its stamp, a directory or a
+// missing entry by its path alone.
+std::string KeyLineOf(const std::string& class_path_entry) {
+  const auto stamp = GetFileStamp(class_path_entry);
+  if (!stamp) return RecordLine({"entry", class_path_entry});
+  return RecordLine({"archive", std::to_string(stamp->size), std::to_string(stamp->modified),
+                     std::to_string(stamp->changed), class_path_entry});
 }
 
 std::optional<TCacheEntry> ReadRecord(const std::string& record_file) {
@@ -141,14 +157,15 @@ std::optional<TCacheEntry> ReadRecord(const std::string& record_file) {
 std::string FormatCacheEntry(const TCacheEntry& entry) {
   std::string text = RecordLine({kHeader});
   text += RecordLine({"runtime", entry.Runtime});
+  text += RecordLine({"key", entry.Key});
   text += RecordLine({"main", entry.MainClass});
-  text += RecordLine({"classes", entry.ClassDir});
+  text += RecordLine({"archive", std::to_string(entry.ArchiveSize), entry.Archive});
   for (const TCachedClass& file : entry.Classes) {
     text += RecordLine({"class", std::to_string(file.Size), file.Path});
   }
   for (const TCachedSource& source : entry.Sources) {
     text += RecordLine({"source", std::to_string(source.Size), std::to_string(source.Time),
-                        source.Hash, source.Path});
+                        std::to_string(source.Changed), source.Hash, source.Path});
   }
   return text;
 }
@@ -162,8 +179,8 @@ std::optional<TCacheEntry> ParseCacheEntry(const std::string& text) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (!ParseLine(lines[i], entry)) return std::nullopt;
   }
-  if (entry.Runtime.empty() || entry.MainClass.empty() || !IsPlainName(entry.ClassDir) ||
-      entry.Sources.empty()) {
+  if (entry.Runtime.empty() || entry.Key.empty() || entry.MainClass.empty() ||
+      !IsPlainName(entry.Archive) || entry.Sources.empty()) {
     return std::nullopt;
   }
   return entry;
@@ -179,9 +196,18 @@ std::string CacheRuntimeIdentity(const std::string& java_home) {
   return java_home + "|" + release;
 }
 
+std::string CacheKey(const std::string& runtime, const StringList& class_path,
+                     const StringList& compiler_options) {
+  std::string text = RecordLine({"runtime", runtime});
+  for (const std::string& entry : class_path) text += KeyLineOf(entry);
+  for (const std::string& option : compiler_options) text += RecordLine({"option", option});
+  return ContentHash(text);
+}
+
 std::string TSourceCache::UserCacheDir() {
   std::string base = GetEnv("XDG_CACHE_HOME");
-  if (base.empty()) base = GetEnv("LOCALAPPDATA");
+  if (!IsAbsolutePath(base)) base = GetEnv("LOCALAPPDATA");
+  if (!IsAbsolutePath(base)) base.clear();
   if (base.empty() && !GetEnv("HOME").empty()) base = JoinPath(GetEnv("HOME"), {".cache"});
   // Without any of them there is no place that is the user's own.
   return base.empty() ? std::string() : JoinPath(base, {"tovik", "classes"});
@@ -193,14 +219,14 @@ std::string TSourceCache::EntryDir(const std::string& source_file,
   return JoinPath(dir_, {ContentHash(source_file + "\n" + runtime)});
 }
 
-std::optional<TCacheHit> TSourceCache::Find(const std::string& entry_dir,
-                                            const std::string& runtime, std::int64_t now) const {
+std::optional<TCacheHit> TSourceCache::Find(const std::string& entry_dir, const std::string& key,
+                                            std::int64_t now) const {
   if (entry_dir.empty()) return std::nullopt;
   const std::string record_file = JoinPath(entry_dir, {kRecordFile});
   std::optional<TCacheEntry> entry = ReadRecord(record_file);
-  if (!entry || entry->Runtime != runtime) return std::nullopt;
-  const std::string class_dir = JoinPath(entry_dir, {entry->ClassDir});
-  if (!ClassFilesPresent(class_dir, entry->Classes)) return std::nullopt;
+  if (!entry || entry->Key != key) return std::nullopt;
+  const std::string archive = JoinPath(entry_dir, {entry->Archive});
+  if (FileSize(archive) != entry->ArchiveSize) return std::nullopt;
   bool touched = false;
   for (TCachedSource& source : entry->Sources) {
     const TSourceState state = CheckSource(source);
@@ -215,7 +241,11 @@ std::optional<TCacheHit> TSourceCache::Find(const std::string& entry_dir,
   } else if (!used || now - *used >= kDay) {
     TouchFile(record_file);  // an entry not marked used is only pruned earlier
   }
-  return TCacheHit{class_dir, entry->MainClass};
+  TCacheHit hit{archive, entry->MainClass, entry->Runtime, {}};
+  for (const TCachedClass& file : entry->Classes) {
+    hit.ClassNames.push_back(file.Path.substr(0, file.Path.size() - 6));  // less ".class"
+  }
+  return hit;
 }
 
 void TSourceCache::Forget(const std::string& entry_dir) const {
@@ -234,8 +264,8 @@ void TSourceCache::PruneIfDue(std::int64_t now) const {
   }
 }
 
-// A class directory that the record no longer names may still serve a
-// program started from it; a day later it serves none.
+// A class archive that the record no longer names may still serve a program
+// started from it; a day later it serves none.
 void TSourceCache::PruneEntry(const std::string& entry_dir, std::int64_t now) const {
   const std::string record_file = JoinPath(entry_dir, {kRecordFile});
   std::optional<std::int64_t> used = FileAge(record_file);
@@ -245,10 +275,10 @@ void TSourceCache::PruneEntry(const std::string& entry_dir, std::int64_t now) co
     return;
   }
   const std::optional<TCacheEntry> entry = ReadRecord(record_file);
-  const std::string current = entry ? entry->ClassDir : std::string();
+  const std::string current = entry ? entry->Archive : std::string();
   for (const std::string& name : ChildNames(entry_dir)) {
     const bool left_over =
-        (name.starts_with(kClassDirPrefix) && name != current) || name.ends_with(kTemporarySuffix);
+        (name.starts_with(kArchivePrefix) && name != current) || name.ends_with(kTemporarySuffix);
     const std::string path = JoinPath(entry_dir, {name});
     const auto age = FileAge(path);
     if (left_over && age && now - *age > kDay) RemoveTree(path);

@@ -6,14 +6,17 @@
 //
 // An entry is a directory named by a hash of the source file's full path and
 // the runtime. It holds the file "entry" (the record below, replaced whole by
-// a rename) and the class directories it names, which are never changed once
-// written: a program still running from an older compile keeps its classes.
+// a rename) and the class archives it names, which are never changed once
+// written: a program running from an archive holds it open, so that neither a
+// later compile nor the removal of the cache takes its classes away.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/text.h"
 
 namespace tovik {
 
@@ -22,14 +25,16 @@ struct TCachedSource {
   std::string Path;       // full path
   std::int64_t Size = 0;  // in bytes
   std::int64_t Time = 0;  // modification time, nanoseconds since the Unix epoch
-  std::string Hash;       // ContentHash of its bytes
+  // change time, as TFileStamp has it; 0 when the compile could not tell it
+  std::int64_t Changed = 0;
+  std::string Hash;  // ContentHash of its bytes
 
   bool operator==(const TCachedSource&) const = default;
 };
 
 // One class file of an entry.
 struct TCachedClass {
-  std::string Path;  // relative to the class directory, parts separated by '/'
+  std::string Path;  // its name in the class archive, parts separated by '/'
   std::int64_t Size = 0;
 
   bool operator==(const TCachedClass&) const = default;
@@ -38,8 +43,10 @@ struct TCachedClass {
 // The record of one compile.
 struct TCacheEntry {
   std::string Runtime;    // CacheRuntimeIdentity of the runtime compiled for
+  std::string Key;        // CacheKey of the compile
   std::string MainClass;  // dotted name of the class to launch
-  std::string ClassDir;   // name of its class directory, in the entry's directory
+  std::string Archive;    // name of its class archive, in the entry's directory
+  std::int64_t ArchiveSize = 0;
   std::vector<TCachedClass> Classes;
   std::vector<TCachedSource> Sources;
 
@@ -55,10 +62,19 @@ std::optional<TCacheEntry> ParseCacheEntry(const std::string& text);
 // content of its release file, which an update of the runtime changes.
 std::string CacheRuntimeIdentity(const std::string& java_home);
 
+// Everything besides the sources that the result of a compile depends on:
+// the runtime, the class path entries in their order (an archive with its
+// size and times, a directory by its path) and the options that reach the
+// compiler. Two compiles with the same key give the same classes.
+std::string CacheKey(const std::string& runtime, const StringList& class_path,
+                     const StringList& compiler_options);
+
 // What the launcher runs on a hit.
 struct TCacheHit {
-  std::string ClassDir;  // full path
+  std::string Archive;  // full path
   std::string MainClass;
+  std::string Runtime;    // as the record names it
+  StringList ClassNames;  // the slashed names of the classes the archive holds
 };
 
 class TSourceCache {
@@ -69,7 +85,8 @@ class TSourceCache {
   explicit TSourceCache(std::string dir) : dir_(std::move(dir)) {}
 
   // The user's cache: $XDG_CACHE_HOME/tovik/classes, else
-  // %LOCALAPPDATA%/tovik/classes, else ~/.cache/tovik/classes.
+  // %LOCALAPPDATA%/tovik/classes, else ~/.cache/tovik/classes. A relative
+  // value of either variable is ignored, as the XDG rules ask.
   static std::string UserCacheDir();
 
   const std::string& Dir() const { return dir_; }
@@ -78,12 +95,12 @@ class TSourceCache {
   // runtime.
   std::string EntryDir(const std::string& source_file, const std::string& runtime) const;
 
-  // The entry's classes when it was compiled for the runtime and every
-  // source it records is unchanged; none otherwise, and none when anything
-  // of it cannot be read. A source whose time changed but whose content did
-  // not gets its new time recorded. now (nanoseconds since the Unix epoch)
+  // The entry's classes when it was compiled with the key and every source
+  // it records is unchanged; none otherwise, and none when anything of it
+  // cannot be read. A source whose stamp changed but whose content did not
+  // gets its new stamp recorded. now (nanoseconds since the Unix epoch)
   // marks the entry used.
-  std::optional<TCacheHit> Find(const std::string& entry_dir, const std::string& runtime,
+  std::optional<TCacheHit> Find(const std::string& entry_dir, const std::string& key,
                                 std::int64_t now) const;
 
   // Drops the entry, so that the next launch compiles again.

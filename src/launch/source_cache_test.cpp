@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr char kRuntime[] = "/usr/lib/jvm/java-17|0123";
+constexpr char kKey[] = "5eed";
 
 std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -40,27 +41,38 @@ void SetAge(const fs::path& path, fs::file_time_type::duration age) {
 
 TEST(CacheEntryTextTest, ReadsBackWhatItWrote) {
   const TCacheEntry entry{kRuntime,
+                          kKey,
                           "com.acme.App",
-                          "classes-17",
+                          "classes-17.jar",
+                          1234,
                           {{"com/acme/App.class", 420}, {"com/acme/App$1.class", 0}},
-                          {{"/src/com/acme/App.java", 120, 1'700'000'000'123'456'789, "ab12"},
-                           {"/src/with\ttab.java", 0, -5, "cd34"}}};
+                          {{"/src/com/acme/App.java", 120, 1'700'000'000'123'456'789,
+                            1'700'000'001'000'000'000, "ab12"},
+                           {"/src/with\ttab.java", 0, -5, 0, "cd34"}}};
   EXPECT_EQ(ParseCacheEntry(FormatCacheEntry(entry)), entry);
 }
 
 TEST(CacheEntryTextTest, AnythingButAWholeRecordIsNone) {
-  const std::string good = FormatCacheEntry(
-      {kRuntime, "App", "classes-1", {{"App.class", 3}}, {{"/s/App.java", 1, 2, "ab"}}});
+  const std::string good = FormatCacheEntry({kRuntime,
+                                             kKey,
+                                             "App",
+                                             "classes-1.jar",
+                                             3,
+                                             {{"App.class", 3}},
+                                             {{"/s/App.java", 1, 2, 3, "ab"}}});
   ASSERT_TRUE(ParseCacheEntry(good));
   const std::string damaged[] = {
       "",
       good.substr(0, good.size() - 1),  // cut short
       good.substr(0, good.size() / 2),
-      "tovik source cache 2" + good.substr(good.find('\n')),
+      "tovik source cache 1" + good.substr(good.find('\n')),
       good + "extra\tline\n",
-      good + "source\t1x\t2\tab\t/s/B.java\n",
+      good + "source\t1x\t2\t3\tab\t/s/B.java\n",
+      good + "source\t1\t2\tab\t/s/B.java\n",  // without its change time
       good + "class\t3\n",
-      std::string(good).replace(good.find("classes-1"), 9, "../../etc"),
+      good + "class\t3\tApp.txt\n",
+      std::string(good).replace(good.find("classes-1.jar"), 13, "../../etc"),
+      std::string(good).replace(good.find("key\t5eed"), 8, "key\t"),
       std::string(good).replace(good.find("main\tApp"), 8, "main\t"),
       good.substr(0, good.find("source")),  // no source recorded
       std::string(good).replace(0, 5, std::string("\0\0\0\0\0", 5)),
@@ -74,23 +86,24 @@ class SourceCacheTest : public testing::Test {
  protected:
   fs::path Source(const std::string& name) const { return dir_.Path() / "src" / name; }
 
-  // An entry for App.java, which reads Util.java, compiled for kRuntime.
-  std::string StoreEntry(const std::string& class_dir = "classes-1") {
+  // An entry for App.java, which reads Util.java, compiled for kRuntime with
+  // kKey.
+  std::string StoreEntry(const std::string& archive = "classes-1.jar") {
     const std::string entry_dir = cache_.EntryDir(Source("App.java").string(), kRuntime);
-    TCacheEntry entry{kRuntime, "App", class_dir, {{"App.class", 4}, {"pkg/Util.class", 5}}, {}};
+    TCacheEntry entry{kRuntime, kKey, "App", archive, 9, {{"App.class", 4}, {"pkg/Util.class", 5}},
+                      {}};
     for (const char* name : {"App.java", "Util.java"}) {
       const std::string path = Source(name).string();
       const std::string text = ReadText(path);
-      entry.Sources.push_back(
-          {path, static_cast<std::int64_t>(text.size()), *FileAge(path), ContentHash(text)});
+      const TFileStamp stamp = *GetFileStamp(path);
+      entry.Sources.push_back({path, stamp.size, stamp.modified, stamp.changed, ContentHash(text)});
     }
-    WriteText(fs::path(entry_dir) / class_dir / "App.class", "appc");
-    WriteText(fs::path(entry_dir) / class_dir / "pkg/Util.class", "utilc");
+    WriteText(fs::path(entry_dir) / archive, "appcutilc");
     WriteText(fs::path(entry_dir) / "entry", FormatCacheEntry(entry));
     return entry_dir;
   }
   std::optional<TCacheHit> Find(const std::string& entry_dir) const {
-    return cache_.Find(entry_dir, kRuntime, Now());
+    return cache_.Find(entry_dir, kKey, Now());
   }
 
   void SetUp() override {
@@ -104,12 +117,14 @@ class SourceCacheTest : public testing::Test {
   TSourceCache cache_{(dir_.Path() / "cache").string()};
 };
 
-TEST_F(SourceCacheTest, AnUnchangedEntryIsAHitOnItsClassDirectory) {
+TEST_F(SourceCacheTest, AnUnchangedEntryIsAHitOnItsClassArchive) {
   const std::string entry_dir = StoreEntry();
   const auto hit = Find(entry_dir);
   ASSERT_TRUE(hit);
-  EXPECT_EQ(hit->ClassDir, (fs::path(entry_dir) / "classes-1").string());
+  EXPECT_EQ(hit->Archive, (fs::path(entry_dir) / "classes-1.jar").string());
   EXPECT_EQ(hit->MainClass, "App");
+  EXPECT_EQ(hit->Runtime, kRuntime);
+  EXPECT_EQ(hit->ClassNames, (StringList{"App", "pkg/Util"}));
 }
 
 TEST_F(SourceCacheTest, EachSourceAndRuntimeHasItsOwnEntry) {
@@ -131,6 +146,30 @@ TEST_F(SourceCacheTest, ATouchWithoutAChangeIsAHitThatRecordsTheNewTime) {
   EXPECT_TRUE(Find(entry_dir));
 }
 
+// A file restored by cp -p, tar or rsync -t has the size and the time of
+// the one it replaced; only its change time tells.
+TEST_F(SourceCacheTest, ARestoredEditWithTheOldTimeIsAMiss) {
+  const std::string entry_dir = StoreEntry();
+  const fs::path util = Source("Util.java");
+  const auto time = fs::last_write_time(util);
+  WriteText(util, "class Utix {}");
+  fs::last_write_time(util, time);
+  EXPECT_FALSE(Find(entry_dir));
+}
+
+// The class loader class cannot tell a change time everywhere: the first
+// hit compares the content and records the time.
+TEST_F(SourceCacheTest, AnUnknownChangeTimeIsLearntOnTheFirstHit) {
+  const std::string entry_dir = StoreEntry();
+  const fs::path record = fs::path(entry_dir) / "entry";
+  TCacheEntry entry = *ParseCacheEntry(ReadText(record));
+  for (TCachedSource& source : entry.Sources) source.Changed = 0;
+  WriteText(record, FormatCacheEntry(entry));
+  ASSERT_TRUE(Find(entry_dir));
+  entry = *ParseCacheEntry(ReadText(record));
+  EXPECT_EQ(entry.Sources[0].Changed, GetFileStamp(Source("App.java").string())->changed);
+}
+
 TEST_F(SourceCacheTest, AChangedSourceIsAMiss) {
   struct Change {
     const char* what;
@@ -149,9 +188,27 @@ TEST_F(SourceCacheTest, AChangedSourceIsAMiss) {
   }
 }
 
-TEST_F(SourceCacheTest, AnEntryForAnotherRuntimeIsAMiss) {
+TEST_F(SourceCacheTest, AnEntryCompiledWithAnotherKeyIsAMiss) {
   const std::string entry_dir = StoreEntry();
-  EXPECT_FALSE(cache_.Find(entry_dir, "/usr/lib/jvm/java-17|4567", Now()));
+  EXPECT_FALSE(cache_.Find(entry_dir, "0ther", Now()));
+}
+
+// The key of a compile changes with everything its result depends on.
+TEST_F(SourceCacheTest, TheKeyHoldsRuntimeClassPathArchivesAndOptions) {
+  const std::string lib = (dir_.Path() / "lib").string();
+  const std::string jar = (dir_.Path() / "lib/some.jar").string();
+  WriteText(jar, "PK-one");
+  const StringList path = {lib, jar};
+  const std::string key = CacheKey(kRuntime, path, {});
+  EXPECT_EQ(CacheKey(kRuntime, path, {}), key);
+  EXPECT_NE(CacheKey("other|0123", path, {}), key);
+  EXPECT_NE(CacheKey(kRuntime, {jar, lib}, {}), key) << "the order";
+  EXPECT_NE(CacheKey(kRuntime, {lib}, {}), key);
+  EXPECT_NE(CacheKey(kRuntime, path, {"--enable-preview"}), key);
+  const auto time = fs::last_write_time(jar);
+  WriteText(jar, "PK-two");  // the same size and time
+  fs::last_write_time(jar, time);
+  EXPECT_NE(CacheKey(kRuntime, path, {}), key) << "an archive replaced";
 }
 
 TEST_F(SourceCacheTest, ADamagedEntryIsAMissNeverAnError) {
@@ -173,9 +230,9 @@ TEST_F(SourceCacheTest, ADamagedEntryIsAMissNeverAnError) {
          fs::remove(dir / "entry");
          fs::create_directory(dir / "entry");
        }},
-      {"class file cut short",
-       [](const fs::path& dir) { WriteText(dir / "classes-1/App.class", "ap"); }},
-      {"class directory gone", [](const fs::path& dir) { fs::remove_all(dir / "classes-1"); }},
+      {"class archive cut short",
+       [](const fs::path& dir) { WriteText(dir / "classes-1.jar", "ap"); }},
+      {"class archive gone", [](const fs::path& dir) { fs::remove_all(dir / "classes-1.jar"); }},
   };
   for (const Damage& damage : damages) {
     const std::string entry_dir = StoreEntry();
@@ -195,32 +252,32 @@ TEST_F(SourceCacheTest, AForgottenEntryIsAMiss) {
 // Directories cannot be given a time everywhere: a clock 61 days ahead ages
 // what these tests made.
 TEST_F(SourceCacheTest, PruningRemovesEntriesUnusedForSixtyDaysAndLeftOvers) {
-  const fs::path used = StoreEntry("classes-1");
+  const fs::path used = StoreEntry("classes-1.jar");
   SetAge(used / "entry", -2 * 24h);  // used 59 days before the clock
-  WriteText(used / "classes-old/App.class", "old");
+  WriteText(used / "classes-old.jar", "old");
   WriteText(used / "entry123.tmp", "half");
   const fs::path unused = dir_.Path() / "cache/unused";
   WriteText(unused / "entry", "tovik source cache 1\n");
   const fs::path unfinished = dir_.Path() / "cache/unfinished";  // a compile that never finished
-  WriteText(unfinished / "classes-2/App.class", "x");
+  WriteText(unfinished / "classes-2.jar", "x");
 
   cache_.PruneIfDue(Now() + 61 * TSourceCache::kDay);
   EXPECT_FALSE(fs::exists(unused));
   EXPECT_FALSE(fs::exists(unfinished));
-  EXPECT_FALSE(fs::exists(used / "classes-old"));
+  EXPECT_FALSE(fs::exists(used / "classes-old.jar"));
   EXPECT_FALSE(fs::exists(used / "entry123.tmp"));
-  EXPECT_TRUE(fs::exists(used / "classes-1"));
+  EXPECT_TRUE(fs::exists(used / "classes-1.jar"));
   EXPECT_TRUE(fs::exists(used / "entry"));
 }
 
-// A program started from a superseded class directory may still be running.
-TEST_F(SourceCacheTest, ASupersededClassDirectoryIsKeptForADay) {
-  const fs::path entry_dir = StoreEntry("classes-1");
-  WriteText(entry_dir / "classes-superseded/App.class", "old");
+// A program started from a superseded class archive may still be running.
+TEST_F(SourceCacheTest, ASupersededClassArchiveIsKeptForADay) {
+  const fs::path entry_dir = StoreEntry("classes-1.jar");
+  WriteText(entry_dir / "classes-superseded.jar", "old");
   cache_.PruneIfDue(Now());
-  EXPECT_TRUE(fs::exists(entry_dir / "classes-superseded"));
+  EXPECT_TRUE(fs::exists(entry_dir / "classes-superseded.jar"));
   cache_.PruneIfDue(Now() + 2 * TSourceCache::kDay);
-  EXPECT_FALSE(fs::exists(entry_dir / "classes-superseded"));
+  EXPECT_FALSE(fs::exists(entry_dir / "classes-superseded.jar"));
   EXPECT_TRUE(Find(entry_dir.string()));
 }
 

@@ -1,9 +1,12 @@
 #include "launch/source_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <functional>
 
 #include "common/messages.h"
+#include "jni/JUtils.h"
 #include "jni/java_env.h"
 #include "launch/launch_texts.h"
 #include "launch/source_cache.h"
@@ -20,14 +23,55 @@ std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
 }
 
+// Whether a char can be part of a class name in a VM message.
+bool IsNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$' || c == '/' ||
+         c == '.' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether the text names the class (slashed or dotted) as a whole name.
+bool NamesClass(std::string_view text, const std::string& slashed_name) {
+  for (const std::string& name : {slashed_name, SlashesToDots(slashed_name)}) {
+    for (auto at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+      const auto end = at + name.size();
+      const bool starts = at == 0 || !IsNameChar(text[at - 1]);
+      // A class file's name in a message may be followed by its ".class".
+      const bool ends = end == text.size() || !IsNameChar(text[end]) || text[end] == '.';
+      if (starts && ends) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the error that ended main says that the VM refused one of the
+// entry's classes: a class file it cannot read or verify, or one missing
+// from the archive. A class whose initialisation failed before is the
+// program's own failure ("Could not initialize class ...").
+bool RefusesEntryClass(const std::string& error, const StringList& class_names) {
+  const std::string_view type = std::string_view(error).substr(0, error.find(':'));
+  const bool unreadable = type == "java.lang.ClassFormatError" ||
+                          type == "java.lang.UnsupportedClassVersionError" ||
+                          type == "java.lang.VerifyError";
+  const bool missing = type == "java.lang.NoClassDefFoundError";
+  if (!unreadable && !missing) return false;
+  const std::string_view message =
+      std::string_view(error).substr(std::min(error.size(), type.size() + 2));
+  return std::any_of(class_names.begin(), class_names.end(), [&](const std::string& name) {
+    return missing ? message == name : NamesClass(message, name);
+  });
+}
+
 // The classes of a cache entry run as a class file runs: first on the class
-// path, main called directly. Should they fail to load, the entry is dropped
-// and the next run compiles again.
+// path, main called directly. Should the VM refuse one of them, the entry is
+// dropped and the next run compiles again.
 int RunCachedClasses(const TCacheHit& hit, const StringList& program_args, TJavaHost& java,
                      const std::function<void()>& forget) {
-  java.AddClassPath(hit.ClassDir);
+  java.AddClassPath(hit.Archive);
+  const auto refused = [&](const std::string& error) {
+    return RefusesEntryClass(error, hit.ClassNames);
+  };
   try {
-    return java.RunProgramToEnd(hit.MainClass, program_args) ? 0 : 1;
+    return java.RunProgramToEnd(hit.MainClass, program_args, refused) ? 0 : 1;
   } catch (const EJvmException&) {
     forget();
     ShowLines(CachedClassesNotRun(hit.MainClass));
@@ -46,6 +90,25 @@ int RunClassLoader(const std::string& file_class, const std::string& root,
   return java.RunProgramToEnd(kClassLoaderClassName, loader_args) ? 0 : 1;
 }
 
+// The options of the command line that the compiler is given as well: a
+// preview language needs them at compile time and at run time.
+StringList CompilerOptions(const StringList& vm_options) {
+  StringList options;
+  for (const std::string& option : vm_options) {
+    if (option == "--enable-preview") options.push_back(option);
+  }
+  return options;
+}
+
+// What the cache key holds besides the class path: the compiler's options
+// and the encoding the sources are read in.
+StringList KeyOptions(const StringList& vm_options, StringList compiler_options) {
+  for (const std::string& option : vm_options) {
+    if (option.starts_with("-Dfile.encoding=")) compiler_options.push_back(option);
+  }
+  return compiler_options;
+}
+
 }  // namespace
 
 int RunSourceFile(const std::string& source_file, const TLaunchArguments& arguments,
@@ -57,21 +120,29 @@ int RunSourceFile(const std::string& source_file, const TLaunchArguments& argume
   // A source in the default package runs in its own directory, which the
   // class loader class is given as ".".
   if (root.empty()) SetCurrentDir(ExtractFileDir(full_path));
+  // The source's class path is a class file's: its root, then the archives
+  // beside it and in its lib and libs directories.
+  java.AddArchiveRoot(root);
   ApplyVMArguments(java, arguments);
 
   const TSourceCache cache(TSourceCache::UserCacheDir());
   const std::int64_t now = Now();
   cache.PruneIfDue(now);
   const std::string runtime = CacheRuntimeIdentity(java.JavaHome());
+  const StringList compiler_options = CompilerOptions(arguments.VmOptions);
+  const std::string key = CacheKey(runtime, Split(java.GetClassPath(), ListSeparator()),
+                                   KeyOptions(arguments.VmOptions, compiler_options));
   const std::string entry = cache.EntryDir(full_path, runtime);
-  if (const auto hit = cache.Find(entry, runtime, now)) {
+  if (const auto hit = cache.Find(entry, key, now)) {
     return RunCachedClasses(*hit, arguments.ProgramArgs, java, [&] { cache.Forget(entry); });
   }
   TVMOptions& options = java.VMOptions();
   options.AddProperty(std::string(kSourceNameProperty) + "=" + source_file);
+  options.AddProperty(std::string(kCompilerOptionsProperty) + "=" + Join(compiler_options, " "));
   if (!entry.empty()) {
     options.AddProperty(std::string(kCacheEntryProperty) + "=" + entry);
     options.AddProperty(std::string(kCacheRuntimeProperty) + "=" + runtime);
+    options.AddProperty(std::string(kCacheKeyProperty) + "=" + key);
   }
   return RunClassLoader(file_class, root, arguments.ProgramArgs, java);
 }

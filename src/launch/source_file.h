@@ -13,11 +13,14 @@ namespace tovik {
 inline constexpr char kClassLoaderClassName[] = "com.quendle.tovik.TovikClassLoader";
 inline constexpr char kClassLoaderArchive[] = "tovik-loader.jar";
 // The system properties that tell the class loader class the source file as
-// the user named it (for the compiler's messages), the cache entry to write
-// and the runtime to record in it. It removes them before the program runs.
+// the user named it (for the compiler's messages), the options for the
+// compiler (separated by blanks), the cache entry to write and the runtime
+// and key to record in it. It removes them before the program runs.
 inline constexpr char kSourceNameProperty[] = "tovik.source.file";
+inline constexpr char kCompilerOptionsProperty[] = "tovik.compiler.options";
 inline constexpr char kCacheEntryProperty[] = "tovik.cache.entry";
 inline constexpr char kCacheRuntimeProperty[] = "tovik.cache.runtime";
+inline constexpr char kCacheKeyProperty[] = "tovik.cache.key";
 
 // Runs a source file and returns the exit code. Raises EJavaClassNotFound
 // when the source is not in the cache and the class loader class cannot be

@@ -51,21 +51,30 @@ class SourceFileTest : public testing::Test {
     return TSourceCache(TSourceCache::UserCacheDir())
         .EntryDir(ExpandFileName("Hello.java"), CacheRuntimeIdentity(java_.JavaHome()));
   }
+  // The key of a launch of Hello.java on the fake runtime with nothing but
+  // the source's roots on the class path.
+  std::string Key(const StringList& compiler_options = {}) const {
+    return CacheKey(CacheRuntimeIdentity(java_.JavaHome()), {"source root ", "archive root "},
+                    compiler_options);
+  }
   // The entry a compile of Hello.java leaves, as the class loader class
-  // writes it; returns its class directory.
+  // writes it; returns its class archive.
   std::string StoreEntry() const {
-    const fs::path class_dir = fs::path(EntryDir()) / "classes-1";
-    fs::create_directories(class_dir);
-    std::ofstream(class_dir / "Greeter.class", std::ios::binary) << "c";
+    const fs::path archive = fs::path(EntryDir()) / "classes-1.jar";
+    fs::create_directories(archive.parent_path());
+    std::ofstream(archive, std::ios::binary) << "c";
     const std::string source = ExpandFileName("Hello.java");
-    const TCacheEntry entry{CacheRuntimeIdentity(java_.JavaHome()),
-                            "Greeter",
-                            "classes-1",
-                            {{"Greeter.class", 1}},
-                            {{source, static_cast<std::int64_t>(std::string(kSource).size()),
-                              *FileAge(source), ContentHash(kSource)}}};
+    const TFileStamp stamp = *GetFileStamp(source);
+    const TCacheEntry entry{
+        CacheRuntimeIdentity(java_.JavaHome()),
+        Key(),
+        "Greeter",
+        "classes-1.jar",
+        1,
+        {{"Greeter.class", 1}, {"util/Text.class", 1}},
+        {{source, stamp.size, stamp.modified, stamp.changed, ContentHash(kSource)}}};
     std::ofstream(fs::path(EntryDir()) / "entry", std::ios::binary) << FormatCacheEntry(entry);
-    return class_dir.string();
+    return archive.string();
   }
   bool HasProperty(const std::string& property) {
     const StringList& properties = java_.VMOptions().Properties();
@@ -87,15 +96,41 @@ TEST_F(SourceFileTest, AMissRunsTheClassLoaderWhichIsToldTheEntryToWrite) {
   EXPECT_TRUE(HasProperty(std::string(kCacheEntryProperty) + "=" + EntryDir()));
   EXPECT_TRUE(HasProperty(std::string(kCacheRuntimeProperty) + "=" +
                           CacheRuntimeIdentity(java_.JavaHome())));
+  EXPECT_TRUE(HasProperty(std::string(kCacheKeyProperty) + "=" + Key()));
+  EXPECT_TRUE(HasProperty(std::string(kCompilerOptionsProperty) + "="));
+}
+
+TEST_F(SourceFileTest, ThePreviewOptionReachesTheCompilerAndTheKey) {
+  EXPECT_EQ(Run({"-q", "--enable-preview", "Hello.java"}), 0);
+  EXPECT_TRUE(HasProperty(std::string(kCompilerOptionsProperty) + "=--enable-preview"));
+  EXPECT_TRUE(HasProperty(std::string(kCacheKeyProperty) + "=" + Key({"--enable-preview"})));
+}
+
+// The source's class path is a class file's: its root, then the archives
+// beside it and in lib and libs, then what the command line adds.
+TEST_F(SourceFileTest, TheSourceHasTheClassPathOfAClassFile) {
+  EXPECT_EQ(Run({"-q", "-cp", "x.jar", "Hello.java"}), 0);
+  EXPECT_EQ(java_.ClassPath, (StringList{"source root ", "archive root ", "list x.jar"}));
+}
+
+TEST_F(SourceFileTest, AnEntryCompiledWithAnotherClassPathOrOptionIsAMiss) {
+  StoreEntry();
+  EXPECT_EQ(Run({"-q", "-cp", "x.jar", "Hello.java"}), 0);
+  EXPECT_EQ(java_.RanClasses, StringList{kClassLoaderClassName});
+  FakeJavaHost preview;
+  StringList command_line = {"tovik", "-q", "--enable-preview", "Hello.java"};
+  const TLaunchArguments parsed = ParseLaunchArguments(command_line);
+  EXPECT_EQ(RunSourceFile(parsed.Target, parsed, preview), 0);
+  EXPECT_EQ(preview.RanClasses, StringList{kClassLoaderClassName});
 }
 
 TEST_F(SourceFileTest, AHitRunsTheCachedMainClassWithItsClassesFirst) {
-  const std::string class_dir = StoreEntry();
+  const std::string archive = StoreEntry();
   EXPECT_EQ(Run({"-q", "Hello.java", "x"}), 0);
   EXPECT_EQ(java_.RanClasses, StringList{"Greeter"});
   EXPECT_EQ(java_.LastArgs, StringList{"x"});
   ASSERT_FALSE(java_.ClassPath.empty());
-  EXPECT_EQ(java_.ClassPath.back(), class_dir) << "the class directory is not first";
+  EXPECT_EQ(java_.ClassPath.back(), archive) << "the class archive is not first";
   EXPECT_TRUE(java_.VMOptions().Properties().empty()) << "the class loader's properties were set";
 }
 
@@ -112,6 +147,49 @@ TEST_F(SourceFileTest, CachedClassesThatCannotBeRunAreReportedAndForgotten) {
   EXPECT_EQ(console_.Output, Join(CachedClassesNotRun("Greeter"), "\n") + "\n");
   EXPECT_EQ(Run({"-q", "Hello.java"}), 0);
   EXPECT_EQ(java_.RanClasses, (StringList{"Greeter", kClassLoaderClassName}));
+}
+
+// A class of the entry that the VM refuses ends the run as a damaged main
+// class does; an error about any other class is the program's own.
+TEST_F(SourceFileTest, AnEntryClassTheVMRefusesDropsTheEntry) {
+  struct Case {
+    const char* error;
+    bool drops;
+  };
+  const Case cases[] = {
+      {"java.lang.ClassFormatError: Incompatible magic value 0 in class file util/Text", true},
+      {"java.lang.ClassFormatError: Truncated class file util/Text.class", true},
+      {"java.lang.VerifyError: Bad type on operand stack in util.Text.run()V", true},
+      {"java.lang.UnsupportedClassVersionError: Greeter has been compiled by a more recent "
+       "version",
+       true},
+      {"java.lang.NoClassDefFoundError: util/Text", true},
+      {"java.lang.NoClassDefFoundError: Could not initialize class util.Text", false},
+      {"java.lang.NoClassDefFoundError: org/other/Lib", false},
+      {"java.lang.ClassFormatError: Incompatible magic value 0 in class file util/TextX", false},
+      {"java.lang.AbstractMethodError: util/Text.run()V", false},
+  };
+  for (const Case& c : cases) {
+    StoreEntry();
+    FakeConsole console;
+    FakeJavaHost java;
+    java.Runs["Greeter"] = FakeJavaHost::Run::kLinkageError;
+    java.LinkageError = c.error;
+    const TLaunchArguments parsed = ParseLaunchArguments({"tovik", "-q", "Hello.java"});
+    EXPECT_EQ(RunSourceFile(parsed.Target, parsed, java), 1) << c.error;
+    EXPECT_EQ(console.Output, c.drops ? Join(CachedClassesNotRun("Greeter"), "\n") + "\n" : "")
+        << c.error;
+    EXPECT_EQ(fs::exists(fs::path(EntryDir()) / "entry"), !c.drops) << c.error;
+  }
+}
+
+TEST_F(SourceFileTest, ARelativeCacheHomeIsIgnored) {
+  SetEnv("XDG_CACHE_HOME", "relative/cache");
+  const std::string home = GetEnv("HOME");
+  SetEnv("HOME", dir_.Path().string());
+  const std::string cache = TSourceCache::UserCacheDir();
+  SetEnv("HOME", home);
+  EXPECT_EQ(cache, (dir_.Path() / ".cache/tovik/classes").string());
 }
 
 TEST_F(SourceFileTest, ClearingEmptiesTheCacheAndSaysSoUnlessQuiet) {

@@ -63,6 +63,22 @@ std::optional<std::int64_t> FileAge(const std::string& path);
 // Size in bytes of a regular file (links followed); empty when there is none.
 std::optional<std::int64_t> FileSize(const std::string& path);
 
+// What tells whether a regular file may have changed without reading it:
+// its size, its modification time and its change time (the inode change
+// time on POSIX, the change time on Windows), which also moves when a file
+// is restored with an old modification time. Times in nanoseconds since the
+// Unix epoch.
+struct TFileStamp {
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+
+  bool operator==(const TFileStamp&) const = default;
+};
+
+// The stamp of a regular file (links followed); empty when there is none.
+std::optional<TFileStamp> GetFileStamp(const std::string& path);
+
 // Sets the file's modification time to the present; false when it cannot.
 bool TouchFile(const std::string& path);
 

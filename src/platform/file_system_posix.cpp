@@ -137,7 +137,17 @@ std::optional<TFileIdentity> GetFileIdentity(const std::string& path) {
   auto info = StatPath(path);
   if (!info) return std::nullopt;
   return TFileIdentity{static_cast<std::uint64_t>(info->st_dev),
-                      static_cast<std::uint64_t>(info->st_ino)};
+                       static_cast<std::uint64_t>(info->st_ino)};
+}
+
+std::optional<TFileStamp> GetFileStamp(const std::string& path) {
+  const auto info = StatPath(path);
+  if (!info || !S_ISREG(info->st_mode)) return std::nullopt;
+  const auto nanoseconds = [](const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  };
+  return TFileStamp{static_cast<std::int64_t>(info->st_size), nanoseconds(info->st_mtim),
+                    nanoseconds(info->st_ctim)};
 }
 
 std::optional<std::int64_t> FileSize(const std::string& path) {

@@ -72,6 +72,12 @@ bool WriteAll(HANDLE file, std::string_view text) {
   return true;
 }
 
+// Windows times count 100 ns steps from 1601; move to the Unix epoch.
+std::int64_t UnixNanoseconds(std::int64_t ticks) {
+  constexpr std::int64_t kEpochDifference = 116444736000000000LL;
+  return (ticks - kEpochDifference) * 100;
+}
+
 }  // namespace
 
 namespace native {
@@ -141,12 +147,22 @@ std::optional<std::int64_t> FileAge(const std::string& path) {
   if (!::GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {
     return std::nullopt;
   }
-  // FILETIME counts 100 ns steps from 1601; move to the Unix epoch.
-  constexpr std::int64_t kEpochDifference = 116444736000000000LL;
-  const std::int64_t ticks =
-      (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-      data.ftLastWriteTime.dwLowDateTime;
-  return (ticks - kEpochDifference) * 100;
+  return UnixNanoseconds((static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                         data.ftLastWriteTime.dwLowDateTime);
+}
+
+std::optional<TFileStamp> GetFileStamp(const std::string& path) {
+  const HANDLE file = OpenExisting(path, 0);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  FILE_STANDARD_INFO standard{};
+  FILE_BASIC_INFO basic{};
+  const bool read =
+      ::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) != 0 &&
+      ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) != 0;
+  ::CloseHandle(file);
+  if (!read || standard.Directory) return std::nullopt;
+  return TFileStamp{standard.EndOfFile.QuadPart, UnixNanoseconds(basic.LastWriteTime.QuadPart),
+                    UnixNanoseconds(basic.ChangeTime.QuadPart)};
 }
 
 std::optional<TFileIdentity> GetFileIdentity(const std::string& path) {

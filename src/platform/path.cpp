@@ -1,5 +1,7 @@
 #include "platform/path.h"
 
+#include <cctype>
+
 #include "platform/text.h"
 
 namespace tovik {
@@ -56,6 +58,15 @@ std::string ExtractFileExt(std::string_view path, TPathStyle style) {
 std::string ChangeFileExt(std::string_view path, std::string_view ext, TPathStyle style) {
   const auto old_ext = ExtractFileExt(path, style);
   return std::string(path.substr(0, path.size() - old_ext.size())) + std::string(ext);
+}
+
+bool IsAbsolutePath(std::string_view path, TPathStyle style) {
+  if (style == TPathStyle::kPosix) return path.starts_with('/');
+  const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                     path[1] == ':' && IsPathDelimiter(path[2], style);
+  const bool share =
+      path.size() >= 2 && IsPathDelimiter(path[0], style) && IsPathDelimiter(path[1], style);
+  return drive || share;
 }
 
 bool HasTrailingDelimiter(std::string_view path, TPathStyle style) {

@@ -44,6 +44,10 @@ std::string WithExtension(std::string_view file_name, std::string_view ext,
 std::string JoinPath(std::string_view dir, std::initializer_list<std::string_view> parts,
                      TPathStyle style = kNativeStyle);
 
+// Whether the path names one place whatever the current directory: "/x" on
+// POSIX; "C:\\x" or "\\\\server\\share" on Windows.
+bool IsAbsolutePath(std::string_view path, TPathStyle style = kNativeStyle);
+
 bool HasTrailingDelimiter(std::string_view path, TPathStyle style = kNativeStyle);
 std::string IncludeTrailingDelimiter(std::string_view path, TPathStyle style = kNativeStyle);
 // Drops one trailing delimiter unless the path is a root ("C:\", "/").

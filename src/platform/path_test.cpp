@@ -50,6 +50,19 @@ TEST(PathTest, TrailingDelimiterKeepsRoots) {
   EXPECT_EQ(IncludeTrailingDelimiter("/out", kPosix), "/out/");
 }
 
+TEST(PathTest, AbsolutePathsAreRootedByTheStyleRule) {
+  EXPECT_TRUE(IsAbsolutePath("/home/me/.cache", kPosix));
+  EXPECT_FALSE(IsAbsolutePath("cache", kPosix));
+  EXPECT_FALSE(IsAbsolutePath("./cache", kPosix));
+  EXPECT_FALSE(IsAbsolutePath("", kPosix));
+  EXPECT_TRUE(IsAbsolutePath(R"(C:\Users)", kWin));
+  EXPECT_TRUE(IsAbsolutePath("c:/Users", kWin));
+  EXPECT_TRUE(IsAbsolutePath(R"(\\server\share)", kWin));
+  EXPECT_FALSE(IsAbsolutePath("C:cache", kWin));
+  EXPECT_FALSE(IsAbsolutePath(R"(\cache)", kWin));
+  EXPECT_FALSE(IsAbsolutePath("/home", kWin));
+}
+
 TEST(PathTest, FileNamesCompareByTheStyleRule) {
   EXPECT_TRUE(SameFileName(R"(C:\Lib)", R"(c:\lib)", kWin));
   EXPECT_FALSE(SameFileName("/Lib", "/lib", kPosix));

@@ -157,7 +157,10 @@ void TJavaRuntime::ProcessVMOption(const std::string& option) {
 }
 
 void TJavaRuntime::ProcessVMOptions(const StringList& options) {
-  for (const auto& option : options) ProcessVMOption(option);
+  for (const auto& option : options) {
+    if (option == "--enable-preview") preview_ = true;
+    ProcessVMOption(option);
+  }
 }
 
 TJavaVM& TJavaRuntime::GetJavaVM() {
@@ -172,8 +175,11 @@ TJavaVM& TJavaRuntime::GetJavaVM() {
   return *vm_;
 }
 
-bool TJavaRuntime::RunMain(const std::string& class_name, const StringList& args) {
-  return TJavaVM::CallMain(class_name, args);
+bool TJavaRuntime::RunMain(const std::string& class_name, const StringList& args,
+                           const TRefusedClassTest& refused) {
+  const int release = FeatureRelease();
+  const bool instance_mains = IsModern() && (release >= 25 || (release >= 21 && preview_));
+  return TJavaVM::CallMain(class_name, args, refused, instance_mains);
 }
 
 void TJavaRuntime::WaitForVM() {

@@ -53,8 +53,8 @@ class EJavaRuntimeCreation : public Exception {
 struct TRuntimePreferences {
   bool PreferJava11 = false;
   bool PreferMicrosoft = false;
-  bool UseClassicVM = false;   // never switch to the Hotspot VM
-  bool RequireJDK = false;     // only installations that hold the JDK's compiler
+  bool UseClassicVM = false;        // never switch to the Hotspot VM
+  bool RequireJDK = false;          // only installations that hold the JDK's compiler
   std::string ExtraClassPath = {};  // a path list added when the class path is built
   // The oldest Java feature release that can run the program (0: any); see
   // TSearchPreferences::min_release.
@@ -125,7 +125,8 @@ class TJavaRuntime {
   TJavaVM& GetJavaVM();
   bool HasVM() const { return vm_ != nullptr; }
   // TJavaVM::CallMain: false when main ended by throwing.
-  bool RunMain(const std::string& class_name, const StringList& args = {});
+  bool RunMain(const std::string& class_name, const StringList& args = {},
+               const TRefusedClassTest& refused = {});
   // Returns once the Java program has finished: its last non-daemon thread
   // has ended. Never returns for the Microsoft VM. At once when there is no
   // VM.
@@ -146,6 +147,7 @@ class TJavaRuntime {
   ModuleHandle library_ = nullptr;
   InvocationFunctions invocation_;
   std::unique_ptr<TJavaVM> vm_;
+  bool preview_ = false;  // --enable-preview was given: the preview main methods of 21 to 24
   // What the VM was started with, kept for its life: a JNI 1.1 VM may hold
   // on to the record and its strings.
   JDK1_1InitArgs java11_args_{};

@@ -48,14 +48,17 @@ class TJavaHost {
   // why).
   virtual bool TakeJarAsJavaDoes(const std::string& jar_path) = 0;
   // Calls the class's main: false when main ended by throwing. Raises
-  // EJavaClassNotFound and EJavaMethodNotFound.
-  virtual bool RunMain(const std::string& class_name, const StringList& args) = 0;
+  // EJavaClassNotFound and EJavaMethodNotFound, and EJavaClassRefused as
+  // TJavaVM::CallMain does.
+  virtual bool RunMain(const std::string& class_name, const StringList& args,
+                       const TRefusedClassTest& refused = {}) = 0;
   // Returns once the program's last non-daemon thread has ended.
   virtual void WaitForVM() = 0;
 
   // RunMain, then WaitForVM: the whole program.
-  bool RunProgramToEnd(const std::string& class_name, const StringList& args) {
-    const bool completed = RunMain(class_name, args);
+  bool RunProgramToEnd(const std::string& class_name, const StringList& args,
+                       const TRefusedClassTest& refused = {}) {
+    const bool completed = RunMain(class_name, args, refused);
     WaitForVM();
     return completed;
   }
@@ -94,8 +97,9 @@ class TProcessJavaHost : public TJavaHost {
   TVMOptions& VMOptions() override { return runtime_->VMOptions(); }
   void SetExitHook(void (*hook)(int code)) override { runtime_->SetExitHook(hook); }
   bool TakeJarAsJavaDoes(const std::string& jar_path) override;
-  bool RunMain(const std::string& class_name, const StringList& args) override {
-    return runtime_->RunMain(class_name, args);
+  bool RunMain(const std::string& class_name, const StringList& args,
+               const TRefusedClassTest& refused = {}) override {
+    return runtime_->RunMain(class_name, args, refused);
   }
   void WaitForVM() override { runtime_->WaitForVM(); }
 

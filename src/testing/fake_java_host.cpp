@@ -49,7 +49,8 @@ void FakeJavaHost::ProcessVMOptions(const StringList& options) {
   Options.insert(Options.end(), options.begin(), options.end());
 }
 
-bool FakeJavaHost::RunMain(const std::string& class_name, const StringList& args) {
+bool FakeJavaHost::RunMain(const std::string& class_name, const StringList& args,
+                           const TRefusedClassTest& refused) {
   RanClasses.push_back(class_name);
   LastArgs = args;
   const auto run = Runs.find(class_name);
@@ -63,6 +64,9 @@ bool FakeJavaHost::RunMain(const std::string& class_name, const StringList& args
                                "java.lang.NoClassDefFoundError: " + class_name);
     case Run::kNoMain:
       throw EJavaMethodNotFound("Could not find method main");
+    case Run::kLinkageError:
+      if (refused && refused(LinkageError)) throw EJavaClassRefused(LinkageError);
+      return false;
   }
   return true;
 }

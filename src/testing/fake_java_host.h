@@ -13,7 +13,9 @@ namespace tovik {
 class FakeJavaHost : public TJavaHost {
  public:
   // How a run of a class's main ends.
-  enum class Run { kReturns, kThrows, kClassNotFound, kNoMain };
+  // kLinkageError: main ends by throwing LinkageError, which the caller's
+  // test may take for a refused class.
+  enum class Run { kReturns, kThrows, kClassNotFound, kNoMain, kLinkageError };
 
   // Set up by the test.
   bool Installed = true;  // false: Choose raises EJavaRuntimeNotFound
@@ -23,6 +25,7 @@ class FakeJavaHost : public TJavaHost {
   // EJavaRuntimeTooOld for a program that needs a newer one.
   int Release = 17;
   std::map<std::string, Run> Runs;  // by class name; others kReturns
+  std::string LinkageError;         // what kLinkageError throws, as its toString() gives it
 
   // Recorded.
   std::set<std::string> Calls;  // names of the calls made, such as "Choose"
@@ -54,7 +57,8 @@ class FakeJavaHost : public TJavaHost {
     Calls.insert("TakeJarAsJavaDoes " + jar_path);
     return true;
   }
-  bool RunMain(const std::string& class_name, const StringList& args) override;
+  bool RunMain(const std::string& class_name, const StringList& args,
+               const TRefusedClassTest& refused = {}) override;
   void WaitForVM() override { Calls.insert("WaitForVM"); }
 
  private:

@@ -11,6 +11,7 @@ import java.io.File;
 import java.io.IOException;
 import java.io.OutputStream;
 import java.io.PrintWriter;
+import java.lang.reflect.Constructor;
 import java.lang.reflect.InvocationTargetException;
 import java.lang.reflect.Method;
 import java.lang.reflect.Modifier;
@@ -22,6 +23,7 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.nio.file.StandardCopyOption;
 import java.nio.file.attribute.BasicFileAttributes;
+import java.nio.file.attribute.FileTime;
 import java.security.MessageDigest;
 import java.security.NoSuchAlgorithmException;
 import java.util.ArrayList;
@@ -34,6 +36,10 @@ import java.util.Map;
 import java.util.Set;
 import java.util.TreeMap;
 import java.util.concurrent.TimeUnit;
+import java.util.zip.CRC32;
+import java.util.zip.ZipEntry;
+import java.util.zip.ZipFile;
+import java.util.zip.ZipOutputStream;
 import javax.tools.FileObject;
 import javax.tools.ForwardingJavaFileManager;
 import javax.tools.ForwardingJavaFileObject;
@@ -53,11 +59,16 @@ import javax.tools.ToolProvider;
  * <p>Arguments: the dotted name the file's path gives (package and file name), the root directory
  * of its package tree (or "."), then the program's own arguments.
  *
+ * <p>The class path the compiler sees is the one the program runs with, less this class's own
+ * archive; an archive on it that cannot be read is passed over with a warning, as the VM passes it
+ * over. Options for the compiler come in the system property tovik.compiler.options.
+ *
  * <p>The launcher looks up the per-user cache itself and runs a source compiled before as a class
  * file, without this class. On a miss it names the entry this compile is to write (system property
- * tovik.cache.entry) and the runtime to record in it (tovik.cache.runtime): the classes in a fresh
- * directory of the entry, then the record of every source the compiler read with its size, time and
- * hash, written to a temporary name and renamed into place.
+ * tovik.cache.entry), and the runtime and the key to record in it (tovik.cache.runtime,
+ * tovik.cache.key): the classes in a fresh archive of the entry, then the record of every source
+ * the compiler read with its size, times and hash, written to a temporary name and renamed into
+ * place.
  */
 public final class TovikClassLoader extends ClassLoader {
   /** The source file as the user named it, for the compiler's messages. */
@@ -65,7 +76,10 @@ public final class TovikClassLoader extends ClassLoader {
   /** The cache entry to write, and the runtime it is for; no entry is written without them. */
   private static final String CACHE_ENTRY_PROPERTY = "tovik.cache.entry";
   private static final String CACHE_RUNTIME_PROPERTY = "tovik.cache.runtime";
-  private static final String CACHE_HEADER = "tovik source cache 1";
+  private static final String CACHE_KEY_PROPERTY = "tovik.cache.key";
+  /** Options for the compiler, separated by blanks. */
+  private static final String COMPILER_OPTIONS_PROPERTY = "tovik.compiler.options";
+  private static final String CACHE_HEADER = "tovik source cache 2";
 
   private final Map<String, byte[]> classes;
 
@@ -85,38 +99,82 @@ public final class TovikClassLoader extends ClassLoader {
     String sourceName = takeProperty(SOURCE_NAME_PROPERTY);
     String cacheEntry = takeProperty(CACHE_ENTRY_PROPERTY);
     String runtime = takeProperty(CACHE_RUNTIME_PROPERTY);
+    String key = takeProperty(CACHE_KEY_PROPERTY);
+    String compilerOptions = takeProperty(COMPILER_OPTIONS_PROPERTY);
 
-    Compiled compiled = compile(source, sourceName == null ? source.toString() : sourceName, root);
+    List<String> options = words(compilerOptions);
+    List<String> classPath = programClassPath();
+    Compiled compiled = compile(source, sourceName == null ? source.toString() : sourceName, root,
+        compilerClassPath(classPath), options);
     if (compiled.mainClass == null) {
       fail("no class declared in source file");
     }
     TovikClassLoader loader = new TovikClassLoader(compiled.classes, getSystemClassLoader());
-    Method main = findMain(loader, compiled.mainClass);
-    Path classDir = cacheEntry != null && runtime != null
-        ? writeCache(Paths.get(cacheEntry), runtime, compiled)
+    Method main = hasInstanceMains(options)
+        ? findLaunchableMain(loader, compiled.mainClass)
+        : findMain(loader, compiled.mainClass);
+    Path archive = cacheEntry != null && runtime != null && key != null
+        ? writeCache(Paths.get(cacheEntry), runtime, key, compiled)
         : null;
-    showClassPathOfACachedRun(classDir);
+    showClassPathOfACachedRun(archive, classPath);
     Thread.currentThread().setContextClassLoader(loader);
-    run(main, Arrays.copyOfRange(args, 2, args.length));
+    run(Class.forName(compiled.mainClass, false, loader), main,
+        Arrays.copyOfRange(args, 2, args.length));
   }
 
-  /**
-   * The program sees the class path a launch from the cache gives it: the class directory just
-   * written first, and not this class's own archive.
-   */
-  private static void showClassPathOfACachedRun(Path classDir) throws URISyntaxException {
+  /** The class path the launcher gave the program, less this class's own archive. */
+  private static List<String> programClassPath() throws URISyntaxException {
     Path own = Paths.get(
         TovikClassLoader.class.getProtectionDomain().getCodeSource().getLocation().toURI());
     List<String> entries = new ArrayList<>();
-    if (classDir != null) {
-      entries.add(classDir.toString());
-    }
     for (String entry : System.getProperty("java.class.path").split(File.pathSeparator)) {
       if (!entry.isEmpty() && !Paths.get(entry).toAbsolutePath().equals(own)) {
         entries.add(entry);
       }
     }
+    return entries;
+  }
+
+  /**
+   * The class path less the archives that cannot be read, which would end the compile; the VM
+   * passes them over, and so does the compiler, with a warning.
+   */
+  private static List<File> compilerClassPath(List<String> classPath) {
+    List<File> entries = new ArrayList<>();
+    for (String entry : classPath) {
+      File file = new File(entry);
+      if (file.isFile()) {
+        try (ZipFile archive = new ZipFile(file)) {
+          // readable
+        } catch (IOException e) {
+          System.err.println("Warning: " + file.getAbsolutePath() + " cannot be read as an archive ("
+              + e.getMessage() + "); left off the compiler's class path");
+          continue;
+        }
+      }
+      entries.add(file);
+    }
+    return entries;
+  }
+
+  /** The program sees the class path a launch from the cache gives it: the archive just written first. */
+  private static void showClassPathOfACachedRun(Path archive, List<String> classPath) {
+    List<String> entries = new ArrayList<>();
+    if (archive != null) {
+      entries.add(archive.toString());
+    }
+    entries.addAll(classPath);
     System.setProperty("java.class.path", String.join(File.pathSeparator, entries));
+  }
+
+  private static List<String> words(String text) {
+    List<String> words = new ArrayList<>();
+    for (String word : (text == null ? "" : text).split(" ")) {
+      if (!word.isEmpty()) {
+        words.add(word);
+      }
+    }
+    return words;
   }
 
   /** A property meant for this class alone: the program does not see it. */
@@ -176,6 +234,51 @@ public final class TovikClassLoader extends ClassLoader {
   }
 
   /**
+   * Whether the runtime launches the main methods of Java 25: static or instance, with or without
+   * String[] (final in 25, a preview from 21).
+   */
+  private static boolean hasInstanceMains(List<String> compilerOptions) {
+    int feature = Runtime.version().feature();
+    return feature >= 25 || (feature >= 21 && compilerOptions.contains("--enable-preview"));
+  }
+
+  /**
+   * The main method as the launcher of Java 25 selects it: main(String[]) of the class or a
+   * superclass, else main(), of any access but private.
+   */
+  private static Method findLaunchableMain(ClassLoader loader, String className)
+      throws Throwable {
+    try {
+      Class<?> mainClass = Class.forName(className, false, loader);
+      Method main = launchableMain(mainClass, String[].class);
+      if (main == null) {
+        main = launchableMain(mainClass);
+      }
+      if (main == null) {
+        fail("can't find main(String[]) or main() method in class: " + className);
+      }
+      main.setAccessible(true);
+      return main;
+    } catch (Throwable e) {
+      throw withUserFramesOnly(e);
+    }
+  }
+
+  private static Method launchableMain(Class<?> mainClass, Class<?>... parameters) {
+    for (Class<?> type = mainClass; type != null; type = type.getSuperclass()) {
+      try {
+        Method main = type.getDeclaredMethod("main", parameters);
+        if (!Modifier.isPrivate(main.getModifiers()) && main.getReturnType() == void.class) {
+          return main;
+        }
+      } catch (NoSuchMethodException e) {
+        // look in the superclass
+      }
+    }
+    return null;
+  }
+
+  /**
    * The main method the class has, public or inherited first, else its own of any access; or null.
    */
   private static Method mainMethod(Class<?> mainClass) {
@@ -191,12 +294,22 @@ public final class TovikClassLoader extends ClassLoader {
   }
 
   /**
-   * Calls main. What it throws, and what initialising its class throws, leaves with the user's
+   * Calls main, on a new instance of the class when it is an instance method. What it throws, and what initialising its class throws, leaves with the user's
    * frames only, so that the VM prints it as it prints an exception from a class file's main.
    */
-  private static void run(Method main, String[] args) throws Throwable {
+  private static void run(Class<?> mainClass, Method main, String[] args) throws Throwable {
     try {
-      main.invoke(null, (Object) args);
+      Object target = null;
+      if (!Modifier.isStatic(main.getModifiers())) {
+        Constructor<?> constructor = mainClass.getDeclaredConstructor();
+        constructor.setAccessible(true);
+        target = constructor.newInstance();
+      }
+      if (main.getParameterCount() == 0) {
+        main.invoke(target);
+      } else {
+        main.invoke(target, (Object) args);
+      }
     } catch (InvocationTargetException e) {
       throw withUserFramesOnly(e.getCause());
     } catch (Throwable e) {
@@ -238,14 +351,28 @@ public final class TovikClassLoader extends ClassLoader {
   private static final class SourceRead {
     final long size;
     final long time;
+    final long changed;
     final String hash;
     final boolean steady;
 
-    SourceRead(long size, long time, String hash, boolean steady) {
+    SourceRead(long size, long time, long changed, String hash, boolean steady) {
       this.size = size;
       this.time = time;
+      this.changed = changed;
       this.hash = hash;
       this.steady = steady;
+    }
+  }
+
+  /**
+   * The file's change time (the inode's) in nanoseconds where the platform tells it, else 0, which
+   * has the launcher compare the content on the first run from the cache and record it then.
+   */
+  static long changeTime(Path path) {
+    try {
+      return ((FileTime) Files.getAttribute(path, "unix:ctime")).to(TimeUnit.NANOSECONDS);
+    } catch (IOException | RuntimeException e) {
+      return 0;
     }
   }
 
@@ -257,19 +384,37 @@ public final class TovikClassLoader extends ClassLoader {
     String mainClass;
 
     /** Records the file the compiler has just read, with what it was like before the read. */
-    void recordRead(Path path, BasicFileAttributes before) throws IOException {
+    void recordRead(Path path, BasicFileAttributes before, long changedBefore)
+        throws IOException {
       byte[] bytes = Files.readAllBytes(path);
       BasicFileAttributes after = Files.readAttributes(path, BasicFileAttributes.class);
+      long changed = changeTime(path);
       boolean steady = before.size() == after.size()
           && before.lastModifiedTime().equals(after.lastModifiedTime())
-          && bytes.length == after.size();
+          && changedBefore == changed && bytes.length == after.size();
       long time = after.lastModifiedTime().to(TimeUnit.NANOSECONDS);
-      sources.put(path.toString(), new SourceRead(bytes.length, time, hash(bytes), steady));
+      sources.put(path.toString(),
+          new SourceRead(bytes.length, time, changed, hash(bytes), steady));
     }
   }
 
+  /**
+   * What today's java gives its compiler in source-file mode: the runtimes of the multi-file source
+   * launcher (22 and later) warn of deprecated and unchecked use, the older ones leave a note.
+   */
+  private static List<String> launcherOptions() {
+    List<String> options = new ArrayList<>(List.of("-proc:none", "-Xdiags:verbose"));
+    if (Runtime.version().feature() >= 22) {
+      options.addAll(List.of(
+          "-Xlint:deprecation", "-Xlint:unchecked", "-Xlint:-options", "-XDsourceLauncher",
+          "-XDsuppressNotes"));
+    }
+    return options;
+  }
+
   /** Compiles the source, or ends the program when the compiler reports errors. */
-  private static Compiled compile(Path source, String sourceName, Path root) throws IOException {
+  private static Compiled compile(Path source, String sourceName, Path root, List<File> classPath,
+      List<String> extraOptions) throws IOException {
     JavaCompiler compiler = ToolProvider.getSystemJavaCompiler();
     if (compiler == null) {
       fail("no Java compiler is available in this runtime");
@@ -278,10 +423,21 @@ public final class TovikClassLoader extends ClassLoader {
     try (StandardJavaFileManager files = compiler.getStandardFileManager(null, null, null);
          MemoryFileManager memory = new MemoryFileManager(files, result)) {
       files.setLocation(StandardLocation.SOURCE_PATH, List.of(root.toFile()));
+      files.setLocation(StandardLocation.CLASS_PATH, classPath);
       JavaFileObject launched = new RecordedSource(
           files.getJavaFileObjects(source.toFile()).iterator().next(), result, sourceName);
       PrintWriter errors = new PrintWriter(System.err, true);
-      List<String> options = List.of("-implicit:class", "-proc:none", "-Xlint:none", "-nowarn");
+      List<String> options = new ArrayList<>(launcherOptions());
+      options.add("-implicit:class");
+      options.addAll(extraOptions);
+      if (options.contains("--enable-preview") && !options.contains("--release")) {
+        // The multi-file source launcher compiles a preview program for its own release; before
+        // it, java asked for the release.
+        if (Runtime.version().feature() < 22) {
+          fail("--enable-preview must be used with --source");
+        }
+        options.addAll(List.of("--release", String.valueOf(Runtime.version().feature())));
+      }
       JavacTask task =
           (JavacTask) compiler.getTask(errors, memory, null, options, null, List.of(launched));
       task.addTaskListener(new FirstClassFinder(launched, result));
@@ -316,7 +472,10 @@ public final class TovikClassLoader extends ClassLoader {
 
     @Override
     public boolean isNameCompatible(String simpleName, Kind kind) {
-      return launchedName != null ? kind == Kind.SOURCE : super.isNameCompatible(simpleName, kind);
+      // Any name but module-info's, which would have the file parsed as a module declaration.
+      return launchedName != null
+          ? kind == Kind.SOURCE && !simpleName.equals("module-info")
+          : super.isNameCompatible(simpleName, kind);
     }
 
     @Override
@@ -327,8 +486,9 @@ public final class TovikClassLoader extends ClassLoader {
       }
       Path path = Paths.get(toUri()).toAbsolutePath().normalize();
       BasicFileAttributes before = Files.readAttributes(path, BasicFileAttributes.class);
+      long changedBefore = changeTime(path);
       CharSequence text = super.getCharContent(ignoreEncodingErrors);
-      result.recordRead(path, before);
+      result.recordRead(path, before, changedBefore);
       return text;
     }
 
@@ -423,50 +583,69 @@ public final class TovikClassLoader extends ClassLoader {
   // ---- the cache ----
 
   /**
-   * Writes the entry in the layout the launcher reads: the classes into a fresh directory of the
+   * Writes the entry in the layout the launcher reads: the classes into a fresh archive of the
    * entry, then the record into a temporary file renamed over the entry's record, so that a reader
-   * sees the old record or the new one, never a part. Class directories are never changed once
-   * written: a program started from the old record keeps its classes. Nothing is written when a
-   * source changed while the compiler read it. A cache that cannot be written only costs the next
-   * run a compile. Returns the class directory of the entry written, else null.
+   * sees the old record or the new one, never a part. Archives are never changed once written: a
+   * program started from the old record keeps its classes. Nothing is written when a source changed
+   * while the compiler read it. A cache that cannot be written only costs the next run a compile.
+   * Returns the class archive of the entry written, else null.
    */
-  private static Path writeCache(Path entry, String runtime, Compiled compiled) {
+  private static Path writeCache(Path entry, String runtime, String key, Compiled compiled) {
     StringBuilder sources = new StringBuilder();
     for (Map.Entry<String, SourceRead> source : compiled.sources.entrySet()) {
       SourceRead read = source.getValue();
       if (!read.steady || source.getKey().indexOf('\n') >= 0) {
         return null;
       }
-      sources.append(line("source", read.size, read.time, read.hash, source.getKey()));
+      sources.append(
+          line("source", read.size, read.time, read.changed, read.hash, source.getKey()));
     }
-    if (!compiled.onlyFiles || (runtime + compiled.mainClass).indexOf('\n') >= 0) {
+    if (!compiled.onlyFiles || (runtime + key + compiled.mainClass).indexOf('\n') >= 0) {
       return null;
     }
+    Path archive = null;
     Path record = null;
     try {
       Files.createDirectories(entry);
-      Path classDir = Files.createTempDirectory(entry, "classes-");
+      archive = Files.createTempFile(entry, "classes-", ".jar");
+      StringBuilder classes = new StringBuilder();
+      try (ZipOutputStream out = new ZipOutputStream(Files.newOutputStream(archive))) {
+        for (Map.Entry<String, byte[]> file : new TreeMap<>(compiled.classes).entrySet()) {
+          String name = file.getKey().replace('.', '/') + ".class";
+          out.putNextEntry(storedEntry(name, file.getValue()));
+          out.write(file.getValue());
+          out.closeEntry();
+          classes.append(line("class", file.getValue().length, name));
+        }
+      }
       StringBuilder text = new StringBuilder(CACHE_HEADER).append('\n');
       text.append(line("runtime", runtime));
+      text.append(line("key", key));
       text.append(line("main", compiled.mainClass));
-      text.append(line("classes", classDir.getFileName()));
-      for (Map.Entry<String, byte[]> file : new TreeMap<>(compiled.classes).entrySet()) {
-        String relative = file.getKey().replace('.', '/') + ".class";
-        Path path = classDir.resolve(relative);
-        Files.createDirectories(path.getParent());
-        Files.write(path, file.getValue());
-        text.append(line("class", file.getValue().length, relative));
-      }
-      text.append(sources);
+      text.append(line("archive", Files.size(archive), archive.getFileName()));
+      text.append(classes).append(sources);
       record = Files.createTempFile(entry, "entry", ".tmp");
       Files.write(record, text.toString().getBytes(StandardCharsets.UTF_8));
       Files.move(record, entry.resolve("entry"), StandardCopyOption.ATOMIC_MOVE,
           StandardCopyOption.REPLACE_EXISTING);
-      return classDir;
+      return archive;
     } catch (IOException | RuntimeException e) {
       deleteQuietly(record);
+      deleteQuietly(archive);
       return null;
     }
+  }
+
+  /** Stored, not deflated: the VM reads the classes without inflating them. */
+  private static ZipEntry storedEntry(String name, byte[] bytes) {
+    ZipEntry entry = new ZipEntry(name);
+    CRC32 crc = new CRC32();
+    crc.update(bytes);
+    entry.setMethod(ZipEntry.STORED);
+    entry.setSize(bytes.length);
+    entry.setCompressedSize(bytes.length);
+    entry.setCrc(crc.getValue());
+    return entry;
   }
 
   /** One line of the record: its fields separated by tabs; only the last may hold a tab. */
