@@ -74,6 +74,7 @@ TEST_F(JavaConventionsTest, AFileTargetRunsItsOwnClassNotAShadow) {
        {"-cp", "../app:../app/other.jar", "Hello", "x"},
        "shadow"},
       {{"-q", "Hello.class", "x"}, {"-cp", ".:other.jar", "Hello", "x"}, "app"},
+      {{"-q", "../app/Hello.java", "x"}, {"../app/Hello.java", "x"}, "shadow"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.tovik));
