@@ -262,6 +262,24 @@ TEST_F(JavaConventionsTest, AClassByNameChoosesTheRuntimeThatCanLoadIt) {
       << refused.err;
 }
 
+// A target that names no program says what is wrong with it: a missing
+// archive in java -jar's words, a missing source in java's.
+TEST_F(JavaConventionsTest, ATargetThatNamesNoProgramSaysWhy) {
+  const ProcessResult java = Java({"-jar", "nope.jar"});
+  const ProcessResult tovik = Tovik({"-q", "nope.jar"});
+  EXPECT_EQ(tovik.err, java.err);
+  EXPECT_EQ(tovik.exit_code, java.exit_code);
+  const std::pair<const char*, const char*> rows[] = {
+      {"Nope.java", "error: file not found: Nope.java\n"},
+      {".", "Error: . is a directory; name a class, a class file, an archive or a source file\n"}};
+  for (const auto& [target, said] : rows) {
+    const ProcessResult result = Tovik({"-q", target});
+    EXPECT_EQ(result.err, said);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.exit_code, 1);
+  }
+}
+
 // Argument files of random text, after a first line naming the class: the
 // program gets the arguments java gives it.
 TEST_F(JavaConventionsTest, RandomArgumentFilesGiveTheArgumentsJavaGives) {

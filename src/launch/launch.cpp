@@ -132,6 +132,12 @@ std::optional<TResolvedTarget> ResolveTarget(const std::string& target, TTargetK
     ShowLines({error.Message()});
     return std::nullopt;
   } catch (const EFOpenError&) {
+    // An archive that is not there is a class by name on the original
+    // runtimes; today's java says it is missing.
+    if (kind == TTargetKind::kArchive && ChoosesModernRuntime(java, arguments.Runtime)) {
+      ShowLines({MissingArchive(target)});
+      return std::nullopt;
+    }
     resolved.main_class = ClassNameOfMissingFile(target, file, kind, report);
   } catch (const EUnreadableClassFile& error) {
     const bool named = ChoosesModernRuntime(java, arguments.Runtime);
@@ -278,6 +284,14 @@ int LaunchTarget(const TLaunchArguments& arguments, TJavaHost& java,
                  const ShowAppletFunction& show_applet, bool report) {
   const TTargetKind kind =
       arguments.JarTarget ? TTargetKind::kArchive : TargetKindOf(arguments.Target);
+  if (DirectoryExists(arguments.Target)) {
+    ShowLines({TargetIsADirectory(arguments.Target)});
+    return 1;
+  }
+  if (kind == TTargetKind::kSource && !FileExists(arguments.Target)) {
+    ShowLines({MissingSource(arguments.Target)});
+    return 1;
+  }
   if (kind != TTargetKind::kSource) {
     return LaunchClass(arguments.Target, kind, arguments, java, show_applet, false, report);
   }

@@ -54,6 +54,18 @@ inline StringList NoClassInArchive(const std::string& name, const std::string& a
   return {"Cannot find any class named " + name, "in archive file: " + archive};
 }
 
+// Targets that name no program, in java's words where java has them.
+inline std::string TargetIsADirectory(const std::string& target) {
+  return "Error: " + target +
+         " is a directory; name a class, a class file, an archive or a source file";
+}
+inline std::string MissingArchive(const std::string& archive) {
+  return "Error: Unable to access jarfile " + archive;
+}
+inline std::string MissingSource(const std::string& source) {
+  return "error: file not found: " + source;
+}
+
 inline std::string RuntimeInUse(const std::string& vm, const std::string& home) {
   return "using the " + vm + " in: " + home;
 }
