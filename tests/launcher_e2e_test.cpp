@@ -38,6 +38,14 @@ const std::vector<std::string> kUsageTail = {
     "  -m                  use Microsoft VM if available",
     "  -p                  pause before exiting",
     "  --clear-cache       empty the cache of compiled source files",
+    " Options of today's Java runtimes, as java takes them:",
+    "  -jar <archive>      run the archive as java -jar runs it",
+    "  @<file>             read more arguments from the file",
+    "  -X<option>          a VM option, passed on as it stands",
+    "  --<option> <value>  such as --add-opens or --enable-preview",
+    "  -ea, -da            enable or disable assertions",
+    "  -javaagent:<jar>    start an agent before main",
+    "  JDK_JAVA_OPTIONS    options read first from this variable",
 };
 // The banner's two lines, then the rest.
 const std::size_t kUsageLines = kUsageTail.size() + 2;

@@ -124,13 +124,14 @@ TEST(TargetKindOfTest, TheExtensionDecides) {
 }
 
 TEST(UsageTest, BeginsWithTheBannerAndAlignsDescriptionsInColumn23) {
-  ASSERT_EQ(Usage.size(), 25u);
+  ASSERT_EQ(Usage.size(), 33u);
   ASSERT_EQ(Banner.size(), 3u);
   EXPECT_EQ(Usage[0], Banner[0]);
   EXPECT_EQ(Usage[1], Banner[1]);
   EXPECT_EQ(Banner[2], "");
   EXPECT_EQ(Banner[0].rfind("Tovik Java launcher version 0.53 ", 0), 0u);
   for (std::size_t i = 4; i < Usage.size(); ++i) {
+    if (Usage[i][1] != ' ') continue;  // a section's heading
     EXPECT_EQ(Usage[i].substr(0, 2), "  ") << Usage[i];
     EXPECT_NE(Usage[i][22], ' ') << Usage[i];
     EXPECT_EQ(Usage[i][21], ' ') << Usage[i];
