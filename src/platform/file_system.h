@@ -63,6 +63,18 @@ std::optional<std::int64_t> FileAge(const std::string& path);
 // Size in bytes of a regular file (links followed); empty when there is none.
 std::optional<std::int64_t> FileSize(const std::string& path);
 
+// What one look at a file tells of its content having changed: its size, its
+// modification time and, where the system keeps one that no program can set
+// (the inode change time on POSIX), that time too, else 0. Times in
+// nanoseconds since the Unix epoch; links followed; empty when the path
+// names no regular file.
+struct TFileStamp {
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
+};
+std::optional<TFileStamp> GetFileStamp(const std::string& path);
 // Sets the file's modification time to the present; false when it cannot.
 bool TouchFile(const std::string& path);
 

@@ -137,13 +137,24 @@ std::optional<TFileIdentity> GetFileIdentity(const std::string& path) {
   auto info = StatPath(path);
   if (!info) return std::nullopt;
   return TFileIdentity{static_cast<std::uint64_t>(info->st_dev),
-                      static_cast<std::uint64_t>(info->st_ino)};
+                       static_cast<std::uint64_t>(info->st_ino)};
 }
 
 std::optional<std::int64_t> FileSize(const std::string& path) {
   auto info = StatPath(path);
   if (!info || !S_ISREG(info->st_mode)) return std::nullopt;
   return static_cast<std::int64_t>(info->st_size);
+}
+
+std::optional<TFileStamp> GetFileStamp(const std::string& path) {
+  auto info = StatPath(path);
+  if (!info || !S_ISREG(info->st_mode)) return std::nullopt;
+  const auto nanoseconds = [](const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  };
+  return TFileStamp{.size = static_cast<std::int64_t>(info->st_size),
+                    .modified = nanoseconds(info->st_mtim),
+                    .changed = nanoseconds(info->st_ctim)};
 }
 
 bool TouchFile(const std::string& path) {

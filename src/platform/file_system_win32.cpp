@@ -163,6 +163,13 @@ std::optional<std::int64_t> FileSize(const std::string& path) {
   return (static_cast<std::int64_t>(info->nFileSizeHigh) << 32) | info->nFileSizeLow;
 }
 
+std::optional<TFileStamp> GetFileStamp(const std::string& path) {
+  const auto size = FileSize(path);
+  const auto modified = FileAge(path);
+  if (!size || !modified) return std::nullopt;
+  return TFileStamp{.size = *size, .modified = *modified};
+}
+
 bool TouchFile(const std::string& path) {
   const HANDLE file = OpenExisting(path, FILE_WRITE_ATTRIBUTES);
   if (file == INVALID_HANDLE_VALUE) return false;
