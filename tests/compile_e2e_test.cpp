@@ -840,7 +840,8 @@ TEST_F(BuildRecordTest, AChangeCompiledInAFailedRunReachesItsUsers) {
     ASSERT_EQ(Build("p.Use").second, "N=10\n") << c.what;
 
     Save("p/K.java", std::string("package p;\npublic class K { ") + c.changed + " }\n");
-    Save("p/Other.java", "package p;\nclass Other { int x = ; }\n");
+    // An error past the parse: javac writes the classes of the other sources.
+    Save("p/Other.java", "package p;\nclass Other { int x = \"s\"; }\n");
     EXPECT_EQ(Build("p.Use").first.exit_code, 1) << c.what;
     Save("p/Other.java", "package p;\nclass Other {}\n");
     const auto [result, output] = Build("p.Use");
