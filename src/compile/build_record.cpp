@@ -55,12 +55,14 @@ std::optional<std::string> Unescape(std::string_view text) {
   return out;
 }
 
-StringList Fields(std::string_view line) {
-  StringList fields;
+using TFields = std::vector<std::string_view>;
+
+TFields Fields(std::string_view line) {
+  TFields fields;
   std::size_t start = 0;
   for (;;) {
     const auto tab = line.find('\t', start);
-    fields.emplace_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start, tab - start));
     if (tab == std::string_view::npos) return fields;
     start = tab + 1;
   }
@@ -80,11 +82,29 @@ std::string Hex(std::uint64_t value) {
   return std::string(buffer, end);
 }
 
+// Whether the relative path goes up or names "." anywhere: only then does it
+// need to be made normal, which a record of a large tree would otherwise do
+// for every line.
+bool NeedsNormalizing(std::string_view path) {
+  return path == "." || path.starts_with("./") || path.starts_with("../") ||
+         path.find("/./") != std::string_view::npos ||
+         path.find("/../") != std::string_view::npos || path.ends_with("/.") ||
+         path.ends_with("/..");
+}
+
+// A path of another drive, which the record holds in full.
+bool IsFullPath(const std::string& path) {
+  return (!path.empty() && IsPathDelimiter(path[0])) || (path.size() > 1 && path[1] == ':');
+}
+
 // The full path of a path as the record holds it.
 std::optional<std::string> FullPath(const std::string& directory, std::string_view field) {
+  if (field.empty()) return std::nullopt;
+  const bool normalize = NeedsNormalizing(field);
   const auto path = Unescape(field);
-  if (!path || path->empty()) return std::nullopt;
-  return ExpandFileName(JoinPath(directory, {*path}));
+  if (!path) return std::nullopt;
+  if (IsFullPath(*path)) return ExpandFileName(*path);
+  return normalize ? ExpandFileName(directory + *path) : directory + *path;
 }
 
 std::string Line(std::initializer_list<std::string> fields) {
@@ -97,7 +117,7 @@ std::string Line(std::initializer_list<std::string> fields) {
 // format. current is the source the "class" lines belong to.
 bool ParseLine(const std::string& directory, std::string_view line, TRecordedSources& sources,
                TRecordedSource*& current) {
-  const StringList fields = Fields(line);
+  const TFields fields = Fields(line);
   if (fields[0] == "source" && fields.size() == 6) {
     const auto size = Number<std::int64_t>(fields[1]);
     const auto modified = Number<std::int64_t>(fields[2]);
@@ -178,7 +198,7 @@ TBuildRecord::TBuildRecord(std::string directory) : directory_(std::move(directo
   sources_ = Parse(directory_, text);
 }
 
-const TRecordedSource* TBuildRecord::Find(const std::string& source) const {
+TRecordedSource* TBuildRecord::Find(const std::string& source) {
   const auto found = sources_.find(source);
   return found == sources_.end() ? nullptr : &found->second;
 }
@@ -190,7 +210,10 @@ bool TBuildRecord::Save() const {
 
 std::string TBuildRecord::Format(const std::string& directory, const TRecordedSources& sources) {
   std::string text = std::string(kHeader) + "\n";
-  for (const auto& [path, source] : sources) {
+  TSortedFileList paths;
+  for (const auto& entry : sources) paths.insert(entry.first);
+  for (const auto& path : paths) {
+    const TRecordedSource& source = sources.at(path);
     const std::string classes = Escape(RelativePath(directory, source.ClassDirectory));
     const std::string relative = Escape(RelativePath(directory, path));
     if (!source.Compiled) {
@@ -214,13 +237,17 @@ TRecordedSources TBuildRecord::Parse(const std::string& directory, std::string_v
   const std::string_view body = text.substr(0, end);
   const std::string_view checksum = text.substr(end + std::string_view(kEnd).size());
   if (checksum != Hex(Fnv1a(body)) + "\n") return {};
-  StringList lines = Split(std::string(body), '\n');
-  if (lines.empty() || lines.front() != kHeader) return {};
+  const std::string_view header = std::string_view(kHeader);
+  if (!body.starts_with(header) || body.size() == header.size() || body[header.size()] != '\n') {
+    return {};
+  }
   TRecordedSources sources;
+  sources.reserve(body.size() / 128);
   TRecordedSource* current = nullptr;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i].empty() && i + 1 == lines.size()) break;
-    if (!ParseLine(directory, lines[i], sources, current)) return {};
+  for (std::size_t start = header.size() + 1; start < body.size();) {
+    const std::size_t end = body.find('\n', start);  // the body ends with one
+    if (!ParseLine(directory, body.substr(start, end - start), sources, current)) return {};
+    start = end + 1;
   }
   return sources;
 }

@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "compile/sorted_file_list.h"
@@ -59,10 +60,13 @@ struct TRecordedSource {
   bool Compiled = false;
   TFileStamp Stamp;
   std::vector<TRecordedClass> Classes;
+  // Not in the file: whether this run met the source.
+  bool Seen = false;
 };
 
-// Sources by full path.
-using TRecordedSources = std::map<std::string, TRecordedSource, TFileNameLess>;
+// Sources by full path. Hashed: a run with nothing to do looks up every
+// source of the tree.
+using TRecordedSources = std::unordered_map<std::string, TRecordedSource>;
 
 // The record file of one directory.
 class TBuildRecord {
@@ -74,7 +78,7 @@ class TBuildRecord {
   const std::string& Directory() const { return directory_; }
   TRecordedSources& Sources() { return sources_; }
   const TRecordedSources& Sources() const { return sources_; }
-  const TRecordedSource* Find(const std::string& source) const;
+  TRecordedSource* Find(const std::string& source);
 
   // Writes the record atomically; the directory is made when missing.
   // False when it could not be written (the old record then stays).

@@ -45,14 +45,16 @@ class BuildRecordTest : public testing::Test {
 
 bool SameSources(const TRecordedSources& a, const TRecordedSources& b) {
   if (a.size() != b.size()) return false;
-  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
-    if (x->first != y->first || x->second.ClassDirectory != y->second.ClassDirectory ||
-        x->second.Compiled != y->second.Compiled || !(x->second.Stamp == y->second.Stamp) ||
-        x->second.Classes.size() != y->second.Classes.size()) {
+  for (const auto& [path, x] : a) {
+    const auto found = b.find(path);
+    if (found == b.end()) return false;
+    const TRecordedSource& y = found->second;
+    if (x.ClassDirectory != y.ClassDirectory || x.Compiled != y.Compiled || !(x.Stamp == y.Stamp) ||
+        x.Classes.size() != y.Classes.size()) {
       return false;
     }
-    for (std::size_t i = 0; i < x->second.Classes.size(); ++i) {
-      const auto &c = x->second.Classes[i], &d = y->second.Classes[i];
+    for (std::size_t i = 0; i < x.Classes.size(); ++i) {
+      const auto &c = x.Classes[i], &d = y.Classes[i];
       if (c.File != d.File || c.Name != d.Name || c.Modified != d.Modified || c.Api != d.Api ||
           c.Constants != d.Constants) {
         return false;

@@ -1,5 +1,7 @@
 #include "compile/build_state.h"
 
+#include <algorithm>
+
 #include "jni/JUtils.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
@@ -58,20 +60,26 @@ void TBuildState::NoteDirectory(const std::string& directory) {
 
 TBuildRecord* TBuildState::RecordOf(const std::string& source, bool exact) {
   if (!output_directory_.empty()) return &Load(output_directory_);
-  std::string root;
   if (exact) {
-    root = PackageRootOf(source);
-  } else {
-    const std::string directory = ExtractFilePath(source);
-    const auto known = roots_.find(directory);
-    root = known != roots_.end() ? known->second : (roots_[directory] = PackageRootOf(source));
+    const std::string root = PackageRootOf(source);
+    return root.empty() ? nullptr : &Load(root);
   }
-  return root.empty() ? nullptr : &Load(root);
+  std::size_t name = source.size();
+  while (name > 0 && !IsPathDelimiter(source[name - 1])) --name;
+  const std::string_view directory = std::string_view(source).substr(0, name);
+  if (last_record_ == nullptr || directory != last_directory_) {
+    last_directory_ = directory;
+    const auto known = roots_.find(last_directory_);
+    const std::string root =
+        known != roots_.end() ? known->second : (roots_[last_directory_] = PackageRootOf(source));
+    last_record_ = root.empty() ? nullptr : &Load(root);
+  }
+  return last_record_;
 }
 
-const TRecordedSource* TBuildState::Find(const std::string& source) {
-  const TBuildRecord* record = RecordOf(source, false);
-  const TRecordedSource* entry = record != nullptr ? record->Find(source) : nullptr;
+TRecordedSource* TBuildState::Find(const std::string& source) {
+  TBuildRecord* record = RecordOf(source, false);
+  TRecordedSource* entry = record != nullptr ? record->Find(source) : nullptr;
   if (entry != nullptr) return entry;
   // A directory whose sources declare different packages.
   record = RecordOf(source, true);
@@ -90,13 +98,16 @@ std::optional<TFileStamp> TBuildState::StampOf(const std::string& source) {
 }
 
 bool TBuildState::IsUpToDate(const std::string& source) {
-  const auto stamp = StampOf(source);
-  if (!stamp) return false;
-  const TRecordedSource* entry = Find(source);
-  if (entry == nullptr || !entry->Compiled || entry->Stamp != *stamp) return false;
-  if (entry->Classes.empty()) return MayProduceNoClass(source);
-  for (const auto& file : entry->Classes) {
-    if (FileAge(entry->ClassDirectory + file.File) != file.Modified) return false;
+  const auto stamp = GetFileStamp(source);
+  TRecordedSource* entry = stamp ? Find(source) : nullptr;
+  if (entry != nullptr) entry->Seen = true;
+  if (entry == nullptr || !entry->Compiled || entry->Stamp != *stamp ||
+      (entry->Classes.empty() && !MayProduceNoClass(source)) ||
+      std::any_of(entry->Classes.begin(), entry->Classes.end(), [&](const TRecordedClass& file) {
+        return FileAge(entry->ClassDirectory + file.File) != file.Modified;
+      })) {
+    stamps_[source] = stamp;
+    return false;
   }
   return true;
 }
@@ -105,7 +116,9 @@ StringList TBuildState::DeletedSources() {
   StringList deleted;
   for (const auto& [directory, record] : records_) {
     for (const auto& [source, entry] : record->Sources()) {
-      if (!stamps_.contains(source) && !FileExists(source)) deleted.push_back(source);
+      if (!entry.Seen && !stamps_.contains(source) && !FileExists(source)) {
+        deleted.push_back(source);
+      }
     }
   }
   return deleted;
@@ -126,7 +139,7 @@ std::set<std::string> TBuildState::RemoveClassFiles(const StringList& deleted) {
     if (!kept.contains(path)) RemoveFile(path);
   };
   for (const auto& source : deleted) {
-    const TRecordedSource* entry = nullptr;
+    TRecordedSource* entry = nullptr;
     for (const auto& [directory, record] : records_) {
       if ((entry = record->Find(source)) != nullptr) break;
     }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "compile/build_record.h"
@@ -68,7 +69,7 @@ class TBuildState {
   // package's directory. Unless exact, the root is the one the first source
   // of the same directory gave.
   TBuildRecord* RecordOf(const std::string& source, bool exact);
-  const TRecordedSource* Find(const std::string& source);
+  TRecordedSource* Find(const std::string& source);
   TBuildRecord& Load(const std::string& directory);
   std::string ClassDirectoryOf(const std::string& source) const;
 
@@ -77,7 +78,12 @@ class TBuildState {
   // Without an output directory: the package root of each source directory
   // met, as its first source declares it.
   std::map<std::string, std::string, TFileNameLess> roots_;
-  std::map<std::string, std::optional<TFileStamp>, TFileNameLess> stamps_;
+  // The record of the directory met last, which its next source most
+  // likely shares.
+  std::string last_directory_;
+  TBuildRecord* last_record_ = nullptr;
+  // The stamps of the sources this run compiles, as they were when met.
+  std::unordered_map<std::string, std::optional<TFileStamp>> stamps_;
 };
 
 }  // namespace tovik

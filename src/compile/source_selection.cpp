@@ -131,10 +131,10 @@ StringList TSourceSelection::Examined() const {
 
 void TSourceSelection::ConsiderSource(const std::string& path) {
   if (path.empty()) return;
-  const std::string full = ExpandFileName(path);
+  // The walk and the argument search give full paths already.
   const bool out_of_date =
-      state_ != nullptr ? !state_->IsUpToDate(full) : IsSourceOutOfDate(path, output_directory_);
-  if (force_recompile_ || out_of_date) queue_.insert(full);
+      state_ != nullptr ? !state_->IsUpToDate(path) : IsSourceOutOfDate(path, output_directory_);
+  if (force_recompile_ || out_of_date) queue_.insert(ExpandFileName(path));
   sources_examined_ = true;
 }
 
