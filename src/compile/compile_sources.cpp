@@ -135,9 +135,8 @@ TSortedFileList StillThere(const TSortedFileList& sources) {
 
 // Compiles the queue, then, round after round, what the previous round's
 // changes of API concern, each compared with what the users were compiled
-// against. Sources whose classes a deleted source declared are compiled
-// first. Only a run that succeeded in every round is recorded; returns the
-// last status.
+// against. Only a run that succeeded in every round is recorded, with the
+// deleted sources forgotten; returns the last status.
 int CompileRounds(const TSortedFileList& queue, const StringList& deleted, TClassTree& classes,
                   TBuildState& state, bool verbose, const TCompileRound& compile) {
   TPreviousApis previous = state.PreviousApis();
@@ -184,7 +183,7 @@ TSortedFileList RemoveDeletedSources(const StringList& deleted, TClassTree& clas
   return users;
 }
 
-TExitStatus CompileSources(TCompileArguments& arguments, TSortedFileList queue,
+TExitStatus CompileSources(TCompileArguments& arguments, const TSortedFileList& queue,
                            const StringList& deleted, TClassTree& classes, TBuildState& state,
                            const TCompilers& compilers, TJavaHost& java) {
   ReportQueue(queue, arguments.Verbose, java);

@@ -52,7 +52,7 @@ TSortedFileList RemoveDeletedSources(const StringList& deleted, TClassTree& clas
 // System.exit ends the process there, with its status. Raises the
 // runtime's errors, among them EJavaClassNotFound when the VM holds no
 // compiler class.
-TExitStatus CompileSources(TCompileArguments& arguments, TSortedFileList queue,
+TExitStatus CompileSources(TCompileArguments& arguments, const TSortedFileList& queue,
                            const StringList& deleted, TClassTree& classes, TBuildState& state,
                            const TCompilers& compilers, TJavaHost& java);
 

@@ -70,7 +70,10 @@ void TSourceSelection::ExpandArgument(std::string argument) {
   }
   full = WithExtension(full, kSourceExt);
   for (const auto& entry : FindEntries(full)) {
-    if (PassedOver(ExtractFilePath(full) + entry.name, entry)) return;
+    if (PassedOver(ExtractFilePath(full) + entry.name, entry)) {
+      unmatched_ = true;
+      return;
+    }
     if (entry.IsOrdinaryFile()) {
       named_.push_back(ExtractFilePath(full) + entry.name);
       ConsiderSource(named_.back());

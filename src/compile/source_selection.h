@@ -55,7 +55,7 @@ class TSourceSelection {
   StringList Examined() const;
   // The file arguments that named nothing, with ".java" forced onto them.
   const StringList& Missing() const { return missing_; }
-  // Whether a pattern matched nothing.
+  // Whether a pattern matched nothing or a name found no regular file.
   bool Unmatched() const { return unmatched_; }
 
  private:
