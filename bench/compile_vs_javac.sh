@@ -39,7 +39,8 @@ for p in range(50):
                     f"  public int value() {{ return {c} + {call}; }}\n}}\n")
 PY
 find tree -name '*.java' | sort >sources.txt
-javac -d tree @sources.txt
+# The first run compiles everything and writes the build record.
+"$tovikc" -nojikes tree >/dev/null
 touch stamp
 
 # Two versions of a source, written in turn before each timed run: one

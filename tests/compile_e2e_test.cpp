@@ -347,7 +347,11 @@ INSTANTIATE_TEST_SUITE_P(
                      1},
 
         ArgumentCase{"a full path is a file argument", {"@src/sub"}, {"src/sub/C.java"}, {}, 0},
-        ArgumentCase{"a directory without sources", {"empty"}, {}, {}, 1},
+        ArgumentCase{"a directory without sources has nothing to do",
+                     {"empty"},
+                     {},
+                     {"No Java source files found: nothing to compile."},
+                     0},
         ArgumentCase{"hidden files are never found",
                      {"src/.Hidden.java", "src/.Hid*"},
                      {},
@@ -387,8 +391,8 @@ TEST_F(StandInCompileTest, MisplacedSourcesAreWarnedAboutAndLeftOut) {
 }
 
 // What the VM of the JDK route is started with and what the compiler gets:
-// the heap limits, the "-J" options (in the forms a runtime of today takes,
-// as the runtime layer gives them), the hook for System.exit, no class path
+// no heap limits on a runtime of today (its own default heap), the "-J" options (in the forms a
+// runtime of today takes, as the runtime layer gives them), the hook for System.exit, no class path
 // option.
 TEST_F(StandInCompileTest, TheJdkRouteGivesTheVmItsOptionsAndTheCompilerTheSources) {
   Source("src/A.java", "");
@@ -403,12 +407,12 @@ TEST_F(StandInCompileTest, TheJdkRouteGivesTheVmItsOptionsAndTheCompilerTheSourc
     const ProcessResult result = Tovikc(all, env);
     EXPECT_EQ(result.exit_code, 0) << what << result.err;
     EXPECT_EQ(Body(result), Texts{"Compiling 1 file(s)"}) << what;
-    EXPECT_EQ(ReadLines(vm_record_),
-              (Texts{"version 0x00010002",
-                     "option -Djava.class.path=" + ws_.Path("src") + ":" + ws_.Path(),
-                     "option -Dp=Q", "option -Xms16777216", "option -Xmx64m", "option exit",
-                     "ignoreUnrecognized 0", "main sun/tools/javac/Main", "arg [-O]",
-                     "arg [" + ws_.Path("src/A.java") + "]", "destroy"}))
+    EXPECT_EQ(
+        ReadLines(vm_record_),
+        (Texts{"version 0x00010002",
+               "option -Djava.class.path=" + ws_.Path("src") + ":" + ws_.Path(), "option -Dp=Q",
+               "option -Xmx64m", "option exit", "ignoreUnrecognized 0", "main sun/tools/javac/Main",
+               "arg [-O]", "arg [" + ws_.Path("src/A.java") + "]", "destroy"}))
         << what;
     EXPECT_FALSE(fs::exists(engine_record_)) << what;
   }
@@ -437,10 +441,15 @@ TEST_F(StandInCompileTest, AFailureEndsTheRunWithItsMessageAlone) {
   EXPECT_EQ(Body(result), (Texts{"Compiling 1 file(s)", "Could not create JVM"}));
 }
 
+// Without file arguments the usage fails the run; asked for, it is the
+// run's whole work. javac's "-h DIR" is not a request for it.
 TEST_F(CompileTest, WithoutFileArgumentsTheUsageIsShown) {
-  for (const Texts& args : {Texts{}, Texts{"-v", "+E", "-J-mx64m"}}) {
+  for (const auto& [args, exit_code] :
+       {std::pair{Texts{}, 1}, std::pair{Texts{"-v", "+E", "-J-mx64m"}, 1},
+        std::pair{Texts{"--help"}, 0}, std::pair{Texts{"-?", "src"}, 0},
+        std::pair{Texts{"src", "-h"}, 0}, std::pair{Texts{"-HELP"}, 0}}) {
     const ProcessResult result = Tovikc(args);
-    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.exit_code, exit_code) << args.front();
     EXPECT_TRUE(result.out.ends_with("operation.")) << "the last line has no line end";
     EXPECT_EQ(
         Body(result),
@@ -767,6 +776,196 @@ TEST_F(JdkCompileTest, AWalkFollowsALinkToAnAncestorOnce) {
   const ProcessResult result = Tovikc({"src"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(Body(result), Texts{"Compiling 3 file(s)"});
+}
+
+// After any sequence of edits, failed runs, interruptions and deletions,
+// what tovikc leaves behaves as a clean javac of the whole tree does.
+class BuildRecordTest : public JdkCompileTest {
+ protected:
+  void Save(const std::string& relative, const std::string& text) const {
+    ws_.Write("src/" + relative, text);
+  }
+  // tovikc into "out", then the program's output (empty when it did not
+  // compile).
+  std::pair<ProcessResult, std::string> Build(const std::string& main_class,
+                                              Texts options = {}) const {
+    options.insert(options.begin(), {"-d", "out"});
+    options.push_back("src");
+    const ProcessResult result = Tovikc(options);
+    if (result.exit_code != 0) return {result, ""};
+    const ProcessResult run = RunProcess("/usr/bin/java", {"-cp", ws_.Path("out"), main_class});
+    return {result, run.out + run.err};
+  }
+  // A clean javac of every source into "full", then the program's output.
+  std::pair<ProcessResult, std::string> FullJavac(const std::string& main_class) const {
+    fs::remove_all(ws_.Path("full"));
+    std::vector<std::string> args = {"-d", ws_.Path("full")};
+    for (const auto& entry : fs::recursive_directory_iterator(ws_.Path("src"))) {
+      if (entry.path().extension() == ".java") args.push_back(entry.path().string());
+    }
+    const ProcessResult javac = RunProcess("/usr/bin/javac", args);
+    if (javac.exit_code != 0) return {javac, ""};
+    const ProcessResult run = RunProcess("/usr/bin/java", {"-cp", ws_.Path("full"), main_class});
+    return {javac, run.out + run.err};
+  }
+  void ExpectAsFullJavac(const std::string& main_class, const std::string& what) const {
+    const auto [ours, output] = Build(main_class);
+    const auto [full, full_output] = FullJavac(main_class);
+    EXPECT_EQ(ours.exit_code != 0, full.exit_code != 0) << what << ours.out << ours.err;
+    EXPECT_EQ(output, full_output) << what;
+  }
+};
+
+// A change that a failed run compiled is still owed by the next one.
+TEST_F(BuildRecordTest, AChangeCompiledInAFailedRunReachesItsUsers) {
+  struct Case {
+    const char* what;
+    const char* changed;  // K's new body
+    const char* expected_error;
+  };
+  for (const Case& c : {
+           Case{"a constant", "public static final int N = 2; static int m() { return 0; }", ""},
+           Case{"a renamed method", "public static final int N = 1; static int m2() { return 0; }",
+                "cannot find symbol"},
+       }) {
+    fs::remove_all(ws_.Path("src"));
+    fs::remove_all(ws_.Path("out"));
+    Save("p/K.java",
+         "package p;\npublic class K { public static final int N = 1; "
+         "static int m() { return 0; } }\n");
+    Save("p/Use.java",
+         "package p;\npublic class Use { public static void main(String[] a) { "
+         "System.out.println(\"N=\" + K.N + K.m()); } }\n");
+    Save("p/Other.java", "package p;\nclass Other {}\n");
+    ASSERT_EQ(Build("p.Use").second, "N=10\n") << c.what;
+
+    Save("p/K.java", std::string("package p;\npublic class K { ") + c.changed + " }\n");
+    // An error past the parse: javac writes the classes of the other sources.
+    Save("p/Other.java", "package p;\nclass Other { int x = \"s\"; }\n");
+    EXPECT_EQ(Build("p.Use").first.exit_code, 1) << c.what;
+    Save("p/Other.java", "package p;\nclass Other {}\n");
+    const auto [result, output] = Build("p.Use");
+    ExpectAsFullJavac("p.Use", c.what);
+    if (std::string(c.expected_error).empty()) {
+      EXPECT_EQ(output, "N=20\n") << c.what << result.err;
+    } else {
+      EXPECT_EQ(result.exit_code, 1) << c.what;
+      EXPECT_NE(result.err.find(c.expected_error), std::string::npos) << c.what << result.err;
+    }
+  }
+}
+
+TEST_F(BuildRecordTest, TheClassFilesOfADeletedSourceGoAndItsUsersAreCompiledAgain) {
+  Save("Step15.java", "public class Step15 { static String name() { return \"15\"; } }\n");
+  Save("Step16.java",
+       "public class Step16 {\n  public static void main(String[] a) {\n"
+       "    System.out.println(Step15.name());\n  }\n}\n");
+  ASSERT_EQ(Build("Step16").second, "15\n");
+  // A class file that no source of tovikc's produced stays.
+  ws_.Write("out/Foreign.class", "not ours");
+
+  fs::remove(ws_.Path("src/Step15.java"));
+  const auto [deleted, output] = Build("Step16");
+  EXPECT_EQ(deleted.exit_code, 1) << deleted.out;
+  EXPECT_NE(deleted.err.find("Step16.java:3: error: cannot find symbol"), std::string::npos)
+      << deleted.err;
+  EXPECT_FALSE(fs::exists(ws_.Path("out/Step15.class")));
+  EXPECT_TRUE(fs::exists(ws_.Path("out/Foreign.class")));
+  // It stays broken until mended, and then it runs.
+  EXPECT_EQ(Build("Step16").first.exit_code, 1);
+  Save("Step15b.java", "public class Step15b { static String name() { return \"15b\"; } }\n");
+  Save("Step16.java",
+       "public class Step16 {\n  public static void main(String[] a) {\n"
+       "    System.out.println(Step15b.name());\n  }\n}\n");
+  EXPECT_EQ(Build("Step16").second, "15b\n");
+  ExpectAsFullJavac("Step16", "renamed");
+  const ProcessResult again = Tovikc({"-d", "out", "src"});
+  EXPECT_EQ(Body(again), Texts{kUpToDate});
+  EXPECT_TRUE(fs::exists(ws_.Path("out/Foreign.class")));
+}
+
+TEST_F(BuildRecordTest, AnOutputDirectoryThatIsNotThereYetIsMade) {
+  Save("p/A.java", "package p;\npublic class A { public static void main(String[] a) {} }\n");
+  const ProcessResult result =
+      Tovikc({"-Xlint:all", "-Werror", "-d", "fresh/classes", "-s", "fresh/generated", "src"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(fs::exists(ws_.Path("fresh/classes/p/A.class")));
+  EXPECT_TRUE(fs::is_directory(ws_.Path("fresh/generated")));
+}
+
+TEST_F(BuildRecordTest, ASourceThatProducesNoClassFileIsUpToDateOnceCompiled) {
+  Save("p/package-info.java", "/** Documentation only. */\npackage p;\n");
+  Save("p/A.java", "package p;\npublic class A {}\n");
+  for (const Texts& options : {Texts{"-d", "out", "src"}, Texts{"src"}}) {
+    const ProcessResult first = Tovikc(options);
+    EXPECT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_EQ(Body(first), Texts{"Compiling 2 file(s)"});
+    const ProcessResult second = Tovikc(options);
+    EXPECT_EQ(Body(second), Texts{kUpToDate}) << options.size();
+  }
+}
+
+// A run killed once its first compile wrote the changed class leaves nothing
+// that the next run takes as up to date.
+TEST_F(BuildRecordTest, AnInterruptedRunIsFinishedByTheNext) {
+  Save("A.java", "public class A { public static final int V = 1; }\n");
+  std::string main = "public class Main { public static void main(String[] a) {\n";
+  for (int i = 1; i <= 40; ++i) {
+    const std::string name = "B" + std::to_string(i);
+    Save(name + ".java", "public class " + name + " { static int v() { return A.V; } }\n");
+    main += "  System.out.print(" + name + ".v());\n";
+  }
+  Save("Main.java", main + "} }\n");
+  ASSERT_EQ(Build("Main").first.exit_code, 0);
+  const auto written = fs::last_write_time(ws_.Path("out/A.class"));
+
+  Save("A.java", "public class A { public static final int V = 2; }\n");
+  {
+    Process run(ToolPath("tovikc"), {"-v", "-d", "out", "src"},
+                {.dir = ws_.Path(), .env = {{"CLASSPATH", ""}, {"JARS_DIR", ""}}});
+    while (run.Running() && fs::last_write_time(ws_.Path("out/A.class")) == written) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    run.Terminate();
+    run.Wait();
+  }
+  ExpectAsFullJavac("Main", "after the interrupted run");
+  EXPECT_EQ(Build("Main").second, std::string(40, '2'));
+}
+
+TEST_F(BuildRecordTest, ARecordThatIsDamagedOrGoneMeansAFullCompile) {
+  WriteTree();
+  ASSERT_EQ(Tovikc({"-d", "out", "src"}).exit_code, 0);
+  const std::string record = ws_.Path("out/.tovikc-record");
+  ASSERT_TRUE(fs::exists(record));
+  std::string text = ReadLines(record)[0];
+  for (const std::string& damage : {std::string("garbage"), std::string()}) {
+    if (damage.empty()) {
+      fs::remove(record);
+    } else {
+      ws_.Write("out/.tovikc-record", damage);
+    }
+    const ProcessResult result = Tovikc({"-d", "out", "src"});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(Body(result), Texts{"Compiling 3 file(s)"});
+    EXPECT_EQ(Body(Tovikc({"-d", "out", "src"})), Texts{kUpToDate});
+  }
+  EXPECT_EQ(text, "tovikc build record\t1");
+}
+
+// A source restored with its old time is noticed by its inode change time.
+TEST_F(BuildRecordTest, ARestoredSourceWithItsOldTimeIsCompiled) {
+  Save("A.java",
+       "public class A { public static void main(String[] a) { "
+       "System.out.println(1); } }\n");
+  ASSERT_EQ(Build("A").second, "1\n");
+  const auto old_time = fs::last_write_time(ws_.Path("src/A.java"));
+  Save("A.java",
+       "public class A { public static void main(String[] a) { "
+       "System.out.println(2); } }\n");
+  fs::last_write_time(ws_.Path("src/A.java"), old_time);
+  EXPECT_EQ(Build("A").second, "2\n");
 }
 
 }  // namespace

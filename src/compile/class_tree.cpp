@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "compile/build_record.h"
 #include "jni/JUtils.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
@@ -36,6 +37,10 @@ bool Rewritten(const TClassFileState& now, const std::map<std::string, std::int6
 }
 
 }  // namespace
+
+TApiDigest DigestOf(const TClassApi& api) {
+  return {.Api = Fnv1a(api.Api), .Constants = Fnv1a(api.Constants)};
+}
 
 TClassTree::TClassTree(std::function<StringList()> sources, std::string output_directory)
     : list_sources_(std::move(sources)), output_directory_(std::move(output_directory)) {}
@@ -99,18 +104,28 @@ TClassSnapshot TClassTree::Snapshot(const TSortedFileList& sources) {
 }
 
 TApiChanges TClassTree::Compare(const TClassSnapshot& before) {
+  TPreviousApis none;
+  return Compare(before, none);
+}
+
+TApiChanges TClassTree::Compare(const TClassSnapshot& before, TPreviousApis& previous) {
   TApiChanges changes;
   for (const auto& [source, old_files] : before) {
     std::map<std::string, std::int64_t> old_ages;
-    std::map<std::string, const TClassApi*> old_apis;
+    std::map<std::string, TApiDigest> old_apis;
     for (const auto& file : old_files) {
       old_ages[file.Path] = file.Age;
-      old_apis[file.Api->Name] = file.Api.get();
+      old_apis[file.Api->Name] = DigestOf(*file.Api);
     }
     const std::vector<TClassFileState> now = ClassFilesOf(source);
     if (std::none_of(now.begin(), now.end(),
                      [&](const TClassFileState& file) { return Rewritten(file, old_ages); })) {
       continue;
+    }
+    std::set<std::string>& declared_before = previous.ClassesOf[source];
+    for (const auto& name : declared_before) {
+      const auto known = previous.ByClass.find(name);
+      if (known != previous.ByClass.end()) old_apis[name] = known->second;
     }
     std::set<std::string> declared;
     for (const auto& file : now) {
@@ -119,10 +134,12 @@ TApiChanges TClassTree::Compare(const TClassSnapshot& before) {
         continue;
       }
       declared.insert(file.Api->Name);
+      const TApiDigest digest = DigestOf(*file.Api);
+      previous.ByClass[file.Api->Name] = digest;
       const auto old = old_apis.find(file.Api->Name);
       if (old == old_apis.end()) continue;  // a new class: nothing can use it yet
-      if (old->second->Api != file.Api->Api) changes.Changed.insert(file.Api->Name);
-      if (old->second->Constants != file.Api->Constants) {
+      if (old->second.Api != digest.Api) changes.Changed.insert(file.Api->Name);
+      if (old->second.Constants != digest.Constants) {
         changes.Changed.insert(file.Api->Name);
         changes.Constants.insert(file.Api->Name);
       }
@@ -130,6 +147,7 @@ TApiChanges TClassTree::Compare(const TClassSnapshot& before) {
     for (const auto& [name, api] : old_apis) {
       if (!declared.contains(name)) changes.Changed.insert(name);
     }
+    declared_before = declared;
   }
   return changes;
 }

@@ -28,6 +28,22 @@ struct TClassFileState {
 // The class files of some sources, by source.
 using TClassSnapshot = std::map<std::string, std::vector<TClassFileState>, TFileNameLess>;
 
+// A class's API and constants, as the record keeps them.
+struct TApiDigest {
+  std::uint64_t Api = 0;
+  std::uint64_t Constants = 0;
+  friend bool operator==(const TApiDigest&, const TApiDigest&) = default;
+};
+TApiDigest DigestOf(const TClassApi& api);
+
+// What a compile's results are compared with: the classes' APIs as they
+// were when their users were last compiled, and the classes each source
+// declared then.
+struct TPreviousApis {
+  std::map<std::string, TApiDigest> ByClass;
+  std::map<std::string, std::set<std::string>, TFileNameLess> ClassesOf;
+};
+
 // What a compile changed, by internal class name.
 struct TApiChanges {
   // Classes whose API changed, and classes a recompiled source no longer
@@ -58,6 +74,15 @@ class TClassTree {
   // source none of whose class files was rewritten is taken as not compiled
   // and changes nothing.
   TApiChanges Compare(const TClassSnapshot& before);
+  // The same, with a class's API compared with the previous one where it
+  // has one (else with the snapshot's), and the classes a source declared
+  // before counted among those it no longer declares; previous then holds
+  // what the compile wrote.
+  TApiChanges Compare(const TClassSnapshot& before, TPreviousApis& previous);
+
+  // The class files that belong to the source now: those in the directory
+  // of its class files whose source file is the source's name.
+  std::vector<TClassFileState> ClassFilesOf(const std::string& source);
 
   // The sources of the tree that the changes concern: those whose class
   // files refer to a changed class or to a class of the tree that extends
@@ -79,7 +104,6 @@ class TClassTree {
   // The class files in the directory now, each read once for each
   // modification time it has.
   std::vector<TClassFileState> ClassFilesIn(const std::string& directory);
-  std::vector<TClassFileState> ClassFilesOf(const std::string& source);
   // Every class file of the tree.
   std::vector<TClassFile> AllClassFiles();
   void AddClassFilesBelow(const std::string& directory, std::vector<TClassFile>& files,

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "common/exit.h"
 #include "common/messages.h"
@@ -89,16 +90,35 @@ class CompileFlowTest : public testing::Test {
     spec.Methods = {test_classes::MakeMember("run", "()V")};
     return spec;
   }
+  // A whole compile of the file argument by a compiler that writes the
+  // class files of outputs_, so that the build record has them; what the
+  // test looks at starts after it.
+  void CompileBaseline(const std::string& argument) {
+    javac_does = [this](const StringList& arguments) {
+      for (const auto& argument : arguments) {
+        for (const auto& [relative, spec] : outputs_[argument]) WriteClass(relative, spec);
+      }
+      return 0;
+    };
+    ASSERT_EQ(Compile({argument}), 0) << console_.Output;
+    javac_does = nullptr;
+    javac_calls.clear();
+    java_.RanClasses.clear();
+    console_.Output.clear();
+  }
   // A tree of three sources whose class files are up to date but for A's:
   // B uses A, C uses nothing of the tree.
   std::string WriteTree() {
-    Make("src/q/B.java", "package q;", false);
-    Make("src/q/C.java", "package q;", false);
-    WriteClass("src/p/A.class", Spec("p/A", "A.java"));
-    WriteClass("src/q/B.class", Spec("q/B", "B.java", {"p/A"}));
-    WriteClass("src/q/C.class", Spec("q/C", "C.java"));
-    // As the walk names it: a full path with the platform's delimiters.
-    return ExpandFileName(Make("src/p/A.java", "package p;"));
+    // As the walk names them: full paths with the platform's delimiters.
+    const std::string a = ExpandFileName(Make("src/p/A.java", "package p;", false));
+    outputs_[a] = {{"src/p/A.class", Spec("p/A", "A.java")}};
+    outputs_[ExpandFileName(Make("src/q/B.java", "package q;", false))] = {
+        {"src/q/B.class", Spec("q/B", "B.java", {"p/A"})}};
+    outputs_[ExpandFileName(Make("src/q/C.java", "package q;", false))] = {
+        {"src/q/C.class", Spec("q/C", "C.java")}};
+    CompileBaseline((dir_.Path() / "src").string());
+    Make("src/p/A.java", "package p; // edited");
+    return a;
   }
   // Writes the file; an hour old unless fresh.
   std::string Make(const std::string& relative, const std::string& text, bool fresh = true) {
@@ -116,6 +136,8 @@ class CompileFlowTest : public testing::Test {
     return lines;
   }
 
+  // The class files the baseline compile writes for each source.
+  std::map<std::string, std::vector<std::pair<std::string, test_classes::ClassSpec>>> outputs_;
   test_support::ScratchDir dir_{"tovik_compile_flow"};
   fs::file_time_type class_time_ = fs::file_time_type::clock::now() - std::chrono::minutes(30);
   FakeConsole console_;
@@ -207,8 +229,8 @@ TEST_F(CompileFlowTest, AFileThatIsNotThereFailsTheRunOnceTheOthersAreCompiled) 
             (StringList{FileNotFound(missing), FileNotFound(missing + ".java"), Compiling(1)}));
 
   // Also when the others are up to date.
-  console_.Output.clear();
-  Make("A.class", "");
+  outputs_[ExpandFileName(source)] = {{"A.class", Spec("A", "A.java")}};
+  CompileBaseline(source);
   EXPECT_EQ(Compile({source, missing}), 1);
   EXPECT_EQ(Body(), (StringList{FileNotFound(missing + ".java"), kNothingOutOfDate}));
 }
@@ -230,10 +252,11 @@ TEST_F(CompileFlowTest, RunsThatCompileNothingEndWithTheirOwnCode) {
     StringList body;
   };
   const Case cases[] = {
-      {"every class file is newer",
+      {"everything is as the last compile left it",
        [this] {
-         Make("A.java", "class A {}", false);
-         Make("A.class", "");
+         outputs_[ExpandFileName(Make("A.java", "class A {}", false))] = {
+             {"A.class", Spec("A", "A.java")}};
+         CompileBaseline(dir_.Path().string());
          return dir_.Path().string();
        },
        0,
@@ -280,8 +303,9 @@ TEST_F(CompileFlowTest, ThePauseFollowsHowTheCompileEnded) {
     java_.Runs["com.sun.tools.javac.Main"] = c.compiler_main;
     EXPECT_EQ(CompileToEnd({"-p", source}, c.engine, c.javac), c.ended) << c.what;
   }
-  Make("src/up/U.java", "class U {}", false);
-  WriteClass("src/up/U.class", Spec("U", "U.java"));
+  outputs_[ExpandFileName(Make("src/up/U.java", "class U {}", false))] = {
+      {"src/up/U.class", Spec("U", "U.java")}};
+  CompileBaseline((dir_.Path() / "src/up").string());
   EXPECT_EQ(CompileToEnd({"-p", (dir_.Path() / "src/up").string()}), (TExitStatus{0, true}))
       << "nothing out of date";
 }

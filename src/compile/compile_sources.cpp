@@ -8,6 +8,7 @@
 #include "jni/JUtils.h"
 #include "jni/java_env.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 
 namespace tovik {
 
@@ -45,7 +46,7 @@ using TCompileRound = std::function<int(const TSortedFileList& sources)>;
 // The engine gets the class path as an option, then the "+" options and the
 // sources.
 TCompileRound EngineRound(const TCompileArguments& arguments, JikesMainFunction jikes_main,
-                         TJavaHost& java) {
+                          TJavaHost& java) {
   StringList options = arguments.CompilerOptions;
   options.insert(options.end(), {"-classpath", java.GetClassPath()});
   options.insert(options.end(), arguments.EngineOptions.begin(), arguments.EngineOptions.end());
@@ -65,8 +66,12 @@ class TJdkRoute {
  public:
   TJdkRoute(const TCompileArguments& arguments, JavacCompileFunction javac, TJavaHost& java)
       : options_(arguments.CompilerOptions), javac_(javac), java_(java) {
-    java.VMOptions().SetMinHeapSize(kCompilerMinHeapSize);
-    java.VMOptions().SetMaxHeapSize(kCompilerMaxHeapSize);
+    // The original runtimes get the heap they were given; a runtime of
+    // today its own default, which today's sources and trees need.
+    if (!java.IsModern()) {
+      java.VMOptions().SetMinHeapSize(kCompilerMinHeapSize);
+      java.VMOptions().SetMaxHeapSize(kCompilerMaxHeapSize);
+    }
     java.SetExitHook(ExitProgram);
     java.ProcessVMOptions(arguments.VmOptions);
   }
@@ -114,13 +119,34 @@ class TJdkRoute {
   TKind kind_ = TKind::kUnknown;
 };
 
+// The sources that are still there; each one that is gone is left out with
+// a warning: the compiler would fail the whole run on it.
+TSortedFileList StillThere(const TSortedFileList& sources) {
+  TSortedFileList present;
+  for (const auto& source : sources) {
+    if (FileExists(source)) {
+      present.insert(source);
+    } else {
+      WriteErrorLine(SourceVanished(source));
+    }
+  }
+  return present;
+}
+
 // Compiles the queue, then, round after round, what the previous round's
-// changes of API concern; returns the last status.
-int CompileRounds(const TSortedFileList& queue, const std::function<StringList()>& tree,
-                  bool verbose, const std::string& output_directory, const TCompileRound& compile) {
-  TClassTree classes(tree, output_directory);
+// changes of API concern, each compared with what the users were compiled
+// against. Only a run that succeeded in every round is recorded, with the
+// deleted sources forgotten; returns the last status.
+int CompileRounds(const TSortedFileList& queue, const StringList& deleted, TClassTree& classes,
+                  TBuildState& state, bool verbose, const TCompileRound& compile) {
+  TPreviousApis previous = state.PreviousApis();
+  TSortedFileList compiled;
   TSortedFileList sources = queue;
   for (int round = 1;; ++round) {
+    sources = StillThere(sources);
+    if (sources.empty()) break;
+    for (const auto& source : sources) state.StampOf(source);
+    if (!state.NotePending(sources)) WriteErrorLine(kRecordNotWritten);
     // The class files are read before the compiler overwrites them.
     const TClassSnapshot before = classes.Snapshot(sources);
     const int status = compile(sources);
@@ -130,31 +156,45 @@ int CompileRounds(const TSortedFileList& queue, const std::function<StringList()
       if (round > 1) classes.DeleteUnrewritten(before);
       return status;
     }
-    if (round == kMaxCompileRounds) return status;
-    const TApiChanges changes = classes.Compare(before);
-    if (changes.Empty()) return status;
+    compiled.insert(sources.begin(), sources.end());
+    if (round == kMaxCompileRounds) break;
+    const TApiChanges changes = classes.Compare(before, previous);
+    if (changes.Empty()) break;
     TSortedFileList dependents = classes.Dependents(changes);
     for (const auto& source : sources) dependents.erase(source);
-    if (dependents.empty()) return status;
+    if (dependents.empty()) break;
     ReportDependents(changes, dependents, verbose);
     sources = std::move(dependents);
   }
+  if (!state.RecordSuccess(compiled, deleted, classes)) WriteErrorLine(kRecordNotWritten);
+  return 0;
 }
 
 }  // namespace
 
+TSortedFileList RemoveDeletedSources(const StringList& deleted, TClassTree& classes,
+                                     TBuildState& state) {
+  if (deleted.empty()) return {};
+  const std::set<std::string> names = state.RemoveClassFiles(deleted);
+  // A constant of a deleted class lives on in its users without a
+  // reference: they are found by their text.
+  TSortedFileList users = classes.Dependents({.Changed = names, .Constants = names});
+  for (const auto& source : deleted) users.erase(source);
+  return users;
+}
+
 TExitStatus CompileSources(TCompileArguments& arguments, const TSortedFileList& queue,
-                           const std::function<StringList()>& tree, const TCompilers& compilers,
-                           TJavaHost& java) {
+                           const StringList& deleted, TClassTree& classes, TBuildState& state,
+                           const TCompilers& compilers, TJavaHost& java) {
   ReportQueue(queue, arguments.Verbose, java);
   if (compilers.Jikes != nullptr && !arguments.NoJikes) {
-    const int status = CompileRounds(queue, tree, arguments.Verbose, arguments.OutputDirectory,
+    const int status = CompileRounds(queue, deleted, classes, state, arguments.Verbose,
                                      EngineRound(arguments, compilers.Jikes, java));
     return {.code = status, .pause = arguments.Pause};
   }
   TJdkRoute route(arguments, compilers.Javac, java);
   const int status =
-      CompileRounds(queue, tree, arguments.Verbose, arguments.OutputDirectory,
+      CompileRounds(queue, deleted, classes, state, arguments.Verbose,
                     [&route](const TSortedFileList& sources) { return route.Compile(sources); });
   return route.Finish(status, arguments.Pause);
 }

@@ -40,6 +40,17 @@ inline StringList CompileUsage(const std::string& name) {
 inline constexpr char kNothingOutOfDate[] =
     "No files are out of date. (Use -f option to force recompile.)";
 inline constexpr char kNothingToCompile[] = "No files to compile.";
+// File arguments that hold no Java source at all.
+inline constexpr char kNoSources[] = "No Java source files found: nothing to compile.";
+
+// On standard error: a queued source deleted before the compiler got it.
+inline std::string SourceVanished(const std::string& source) {
+  return "tovikc: warning: " + source + " is gone, left out of the compile";
+}
+// On standard error: the build record could not be written; the next run
+// compiles what this one compiled again.
+inline constexpr char kRecordNotWritten[] =
+    "tovikc: warning: the build record could not be written; the next run compiles again";
 
 inline std::string NoFileMatching(const std::string& pattern) {
   return "No file found matching " + pattern;

@@ -1,5 +1,6 @@
 #include "compile/source_selection.h"
 
+#include "compile/build_state.h"
 #include "compile/compile_texts.h"
 #include "jni/JUtils.h"
 #include "platform/console.h"
@@ -37,8 +38,11 @@ bool PassedOver(const std::string& path, const TFoundEntry& entry) {
 
 }  // namespace
 
-TSourceSelection::TSourceSelection(bool force_recompile, std::string output_directory)
-    : force_recompile_(force_recompile), output_directory_(std::move(output_directory)) {}
+TSourceSelection::TSourceSelection(bool force_recompile, std::string output_directory,
+                                   TBuildState* state)
+    : force_recompile_(force_recompile),
+      output_directory_(std::move(output_directory)),
+      state_(state) {}
 
 void TSourceSelection::ExpandArgument(std::string argument) {
   if (IsPattern(argument)) {
@@ -53,7 +57,10 @@ void TSourceSelection::ExpandArgument(std::string argument) {
       named_.push_back(dir + entry.name);
       ConsiderSource(named_.back());
     }
-    if (!found) WriteLine(NoFileMatching(argument));
+    if (!found) {
+      WriteLine(NoFileMatching(argument));
+      unmatched_ = true;
+    }
     return;
   }
   std::string full = ExpandFileName(argument);
@@ -63,7 +70,10 @@ void TSourceSelection::ExpandArgument(std::string argument) {
   }
   full = WithExtension(full, kSourceExt);
   for (const auto& entry : FindEntries(full)) {
-    if (PassedOver(ExtractFilePath(full) + entry.name, entry)) return;
+    if (PassedOver(ExtractFilePath(full) + entry.name, entry)) {
+      unmatched_ = true;
+      return;
+    }
     if (entry.IsOrdinaryFile()) {
       named_.push_back(ExtractFilePath(full) + entry.name);
       ConsiderSource(named_.back());
@@ -81,6 +91,7 @@ void TSourceSelection::ExpandArgument(std::string argument) {
 }
 
 void TSourceSelection::ScanDirectory(std::string directory) {
+  if (state_ != nullptr) state_->NoteDirectory(directory);
   StringList links;
   WalkByName(std::move(directory), links);
   // Walking a link's tree may add further links; each is taken by value, as
@@ -123,9 +134,10 @@ StringList TSourceSelection::Examined() const {
 
 void TSourceSelection::ConsiderSource(const std::string& path) {
   if (path.empty()) return;
-  if (force_recompile_ || IsSourceOutOfDate(path, output_directory_)) {
-    queue_.insert(ExpandFileName(path));
-  }
+  // The walk and the argument search give full paths already.
+  const bool out_of_date =
+      state_ != nullptr ? !state_->IsUpToDate(path) : IsSourceOutOfDate(path, output_directory_);
+  if (force_recompile_ || out_of_date) queue_.insert(ExpandFileName(path));
   sources_examined_ = true;
 }
 
@@ -143,6 +155,11 @@ bool IsSourceOutOfDate(const std::string& source, const std::string& output_dire
 
 void CheckQueuedSources(TJavaHost& java, TSortedFileList& queue) {
   for (auto source = queue.begin(); source != queue.end();) {
+    if (!FileExists(*source)) {
+      WriteErrorLine(SourceVanished(*source));
+      source = queue.erase(source);
+      continue;
+    }
     try {
       std::string root;
       java.AddSourceRoot(*source, root);

@@ -13,13 +13,17 @@
 
 namespace tovik {
 
+class TBuildState;
 class TJavaHost;
 
 class TSourceSelection {
  public:
   // force_recompile queues every source found; output_directory (empty, or
-  // ending in the path delimiter) is where class files are looked for.
-  TSourceSelection(bool force_recompile, std::string output_directory);
+  // ending in the path delimiter) is where class files are looked for. With
+  // a build state, a source is up to date as its record says
+  // (TBuildState::IsUpToDate); without one, by the age of its class file.
+  TSourceSelection(bool force_recompile, std::string output_directory,
+                   TBuildState* state = nullptr);
 
   // Queues the out-of-date sources one file argument names: a wildcard
   // pattern (searched with ".java" forced onto it), a directory (its whole
@@ -51,6 +55,8 @@ class TSourceSelection {
   StringList Examined() const;
   // The file arguments that named nothing, with ".java" forced onto them.
   const StringList& Missing() const { return missing_; }
+  // Whether a pattern matched nothing or a name found no regular file.
+  bool Unmatched() const { return unmatched_; }
 
  private:
   // Walks the directory's tree without following links; the links to
@@ -59,7 +65,9 @@ class TSourceSelection {
 
   bool force_recompile_;
   std::string output_directory_;
+  TBuildState* state_;
   bool sources_examined_ = false;
+  bool unmatched_ = false;
   TSortedFileList queue_;
   StringList walked_;  // the directories a walk entered
   StringList named_;   // the sources that patterns and names found
@@ -77,7 +85,8 @@ bool IsSourceOutOfDate(const std::string& source, const std::string& output_dire
 
 // Adds each queued source's root directory to the runtime's class path. A
 // source whose directory does not end in its package path is reported with
-// a warning and dropped from the queue.
+// a warning and dropped from the queue; so is, on standard error, one that
+// is gone since the walk.
 void CheckQueuedSources(TJavaHost& java, TSortedFileList& queue);
 
 }  // namespace tovik

@@ -11,6 +11,8 @@
 #include "platform/path.h"
 #include "platform/text.h"
 #include "support/scratch_dir.h"
+#include "testing/fake_console.h"
+#include "testing/fake_java_host.h"
 
 namespace tovik {
 namespace {
@@ -148,6 +150,23 @@ TEST_F(SourceSelectionTest, AWalkEntersEveryDirectoryOnceByItsOwnName) {
   EXPECT_EQ(examined, (StringList{Full("tree/a/A.java"), Full("tree/a/ext/c/C.java"),
                                   Full("tree/b/B.java")}));
   EXPECT_EQ(selection.Queue().size(), 3u);
+}
+
+// A source deleted between the walk and the compile is left out with a
+// warning; the others still compile.
+TEST_F(SourceSelectionTest, ASourceGoneSinceTheWalkIsDroppedWithAWarning) {
+  const std::string kept = Make("src/p/Kept.java", microseconds(0), "package p;\nclass Kept {}\n");
+  const std::string gone = Make("src/p/Gone.java", microseconds(0), "package p;\nclass Gone {}\n");
+  TSourceSelection selection(false, "");
+  selection.ExpandArgument(Full("src"));
+  ASSERT_EQ(selection.Queue().size(), 2u);
+  fs::remove(gone);
+  FakeConsole console;
+  FakeJavaHost java;
+  CheckQueuedSources(java, selection.Queue());
+  EXPECT_EQ(selection.Queue(), TSortedFileList{kept});
+  EXPECT_EQ(console.Errors, "tovikc: warning: " + gone + " is gone, left out of the compile\n");
+  EXPECT_EQ(console.Output, "");
 }
 
 }  // namespace

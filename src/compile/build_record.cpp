@@ -1,0 +1,255 @@
+#include "compile/build_record.h"
+
+#include <charconv>
+
+#include "platform/exception.h"
+#include "platform/path.h"
+#include "platform/stream.h"
+
+namespace tovik {
+
+namespace {
+
+constexpr char kHeader[] = "tovikc build record\t1";
+constexpr char kEnd[] = "end\t";
+
+std::string Escape(std::string_view path) {
+  std::string out;
+  for (const char c : path) {
+    switch (c) {
+      case '%':
+        out += "%25";
+        break;
+      case '\t':
+        out += "%09";
+        break;
+      case '\r':
+        out += "%0D";
+        break;
+      case '\n':
+        out += "%0A";
+        break;
+      default:
+        out += c == PathDelimiter() ? '/' : c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> Unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i] == '/' ? PathDelimiter() : text[i];
+      continue;
+    }
+    unsigned value = 0;
+    if (i + 2 >= text.size() ||
+        std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr !=
+            text.data() + i + 3) {
+      return std::nullopt;
+    }
+    out += static_cast<char>(value);
+    i += 2;
+  }
+  return out;
+}
+
+using TFields = std::vector<std::string_view>;
+
+TFields Fields(std::string_view line) {
+  TFields fields;
+  std::size_t start = 0;
+  for (;;) {
+    const auto tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string_view::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+template <typename T>
+std::optional<T> Number(std::string_view text, int base = 10) {
+  T value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+std::string Hex(std::uint64_t value) {
+  char buffer[17];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, 16).ptr;
+  return std::string(buffer, end);
+}
+
+// Whether the relative path goes up or names "." anywhere: only then does it
+// need to be made normal, which a record of a large tree would otherwise do
+// for every line.
+bool NeedsNormalizing(std::string_view path) {
+  return path == "." || path.starts_with("./") || path.starts_with("../") ||
+         path.find("/./") != std::string_view::npos ||
+         path.find("/../") != std::string_view::npos || path.ends_with("/.") ||
+         path.ends_with("/..");
+}
+
+// A path of another drive, which the record holds in full.
+bool IsFullPath(const std::string& path) {
+  return (!path.empty() && IsPathDelimiter(path[0])) || (path.size() > 1 && path[1] == ':');
+}
+
+// The full path of a path as the record holds it.
+std::optional<std::string> FullPath(const std::string& directory, std::string_view field) {
+  if (field.empty()) return std::nullopt;
+  const bool normalize = NeedsNormalizing(field);
+  const auto path = Unescape(field);
+  if (!path) return std::nullopt;
+  if (IsFullPath(*path)) return ExpandFileName(*path);
+  return normalize ? ExpandFileName(directory + *path) : directory + *path;
+}
+
+std::string Line(std::initializer_list<std::string> fields) {
+  std::string line;
+  for (const auto& field : fields) line += (line.empty() ? "" : "\t") + field;
+  return line + "\n";
+}
+
+// One line of the record into sources; false when it is not a line of the
+// format. current is the source the "class" lines belong to.
+bool ParseLine(const std::string& directory, std::string_view line, TRecordedSources& sources,
+               TRecordedSource*& current) {
+  const TFields fields = Fields(line);
+  if (fields[0] == "source" && fields.size() == 6) {
+    const auto size = Number<std::int64_t>(fields[1]);
+    const auto modified = Number<std::int64_t>(fields[2]);
+    const auto changed = Number<std::int64_t>(fields[3]);
+    const auto classes = FullPath(directory, fields[4]);
+    const auto source = FullPath(directory, fields[5]);
+    if (!size || !modified || !changed || !classes || !source) return false;
+    current = &sources[*source];
+    *current = {.ClassDirectory = IncludeTrailingDelimiter(*classes),
+                .Compiled = true,
+                .Stamp = {.size = *size, .modified = *modified, .changed = *changed},
+                .Classes = {}};
+    return true;
+  }
+  if (fields[0] == "class" && fields.size() == 6 && current != nullptr) {
+    const auto modified = Number<std::int64_t>(fields[1]);
+    const auto api = Number<std::uint64_t>(fields[2], 16);
+    const auto constants = Number<std::uint64_t>(fields[3], 16);
+    const auto name = Unescape(fields[4]);
+    const auto file = Unescape(fields[5]);
+    if (!modified || !api || !constants || !name || !file || file->empty()) return false;
+    current->Classes.push_back({.File = *file,
+                                .Name = *name,
+                                .Modified = *modified,
+                                .Api = *api,
+                                .Constants = *constants});
+    return true;
+  }
+  if (fields[0] == "pending" && fields.size() == 3) {
+    const auto classes = FullPath(directory, fields[1]);
+    const auto source = FullPath(directory, fields[2]);
+    if (!classes || !source) return false;
+    sources[*source] = {.ClassDirectory = IncludeTrailingDelimiter(*classes),
+                        .Compiled = false,
+                        .Stamp = {},
+                        .Classes = {}};
+    current = nullptr;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
+std::string RelativePath(const std::string& base, const std::string& target) {
+  const StringList from = Split(ExcludeTrailingDelimiter(base), PathDelimiter());
+  const StringList to = Split(target, PathDelimiter());
+  std::size_t common = 0;
+  while (common < from.size() && common + 1 < to.size() && SameFileName(from[common], to[common]))
+    ++common;
+  if (common == 0) return target;
+  std::string relative;
+  for (std::size_t i = common; i < from.size(); ++i)
+    relative += std::string("..") + PathDelimiter();
+  for (std::size_t i = common; i < to.size(); ++i) {
+    relative += to[i];
+    if (i + 1 < to.size()) relative += PathDelimiter();
+  }
+  return relative;
+}
+
+TBuildRecord::TBuildRecord(std::string directory) : directory_(std::move(directory)) {
+  std::string text;
+  try {
+    text = ReadFileText(directory_ + kBuildRecordName);
+  } catch (const Exception&) {
+    return;  // none yet, or unreadable: a first run
+  }
+  sources_ = Parse(directory_, text);
+}
+
+TRecordedSource* TBuildRecord::Find(const std::string& source) {
+  const auto found = sources_.find(source);
+  return found == sources_.end() ? nullptr : &found->second;
+}
+
+bool TBuildRecord::Save() const {
+  return ForceDirectories(directory_) &&
+         WriteFileAtomically(directory_ + kBuildRecordName, Format(directory_, sources_));
+}
+
+std::string TBuildRecord::Format(const std::string& directory, const TRecordedSources& sources) {
+  std::string text = std::string(kHeader) + "\n";
+  TSortedFileList paths;
+  for (const auto& entry : sources) paths.insert(entry.first);
+  for (const auto& path : paths) {
+    const TRecordedSource& source = sources.at(path);
+    const std::string classes = Escape(RelativePath(directory, source.ClassDirectory));
+    const std::string relative = Escape(RelativePath(directory, path));
+    if (!source.Compiled) {
+      text += Line({"pending", classes.empty() ? "." : classes, relative});
+      continue;
+    }
+    text +=
+        Line({"source", std::to_string(source.Stamp.size), std::to_string(source.Stamp.modified),
+              std::to_string(source.Stamp.changed), classes.empty() ? "." : classes, relative});
+    for (const auto& file : source.Classes) {
+      text += Line({"class", std::to_string(file.Modified), Hex(file.Api), Hex(file.Constants),
+                    Escape(file.Name), Escape(file.File)});
+    }
+  }
+  return text + kEnd + Hex(Fnv1a(text)) + "\n";
+}
+
+TRecordedSources TBuildRecord::Parse(const std::string& directory, std::string_view text) {
+  const auto end = text.rfind(kEnd);
+  if (end == std::string_view::npos || (end > 0 && text[end - 1] != '\n')) return {};
+  const std::string_view body = text.substr(0, end);
+  const std::string_view checksum = text.substr(end + std::string_view(kEnd).size());
+  if (checksum != Hex(Fnv1a(body)) + "\n") return {};
+  const std::string_view header = std::string_view(kHeader);
+  if (!body.starts_with(header) || body.size() == header.size() || body[header.size()] != '\n') {
+    return {};
+  }
+  TRecordedSources sources;
+  sources.reserve(body.size() / 128);
+  TRecordedSource* current = nullptr;
+  for (std::size_t start = header.size() + 1; start < body.size();) {
+    const std::size_t end = body.find('\n', start);  // the body ends with one
+    if (!ParseLine(directory, body.substr(start, end - start), sources, current)) return {};
+    start = end + 1;
+  }
+  return sources;
+}
+
+}  // namespace tovik
