@@ -153,6 +153,23 @@ TEST_F(JdkCompileTest, OutputDirectoryHoldsAndIsSearchedForTheClassFilesByPackag
   EXPECT_EQ(Body(result), Texts{kUpToDate});
 }
 
+// A class path wildcard stands for the directory's archives, as javac and
+// java take it, in the option and in CLASSPATH.
+TEST_F(JdkCompileTest, AClassPathWildcardStandsForTheArchivesOfItsDirectory) {
+  ws_.Write("libsrc/lib/L.java",
+            "package lib; public class L { public static int v() { return 4; } }");
+  ws_.Compile({"libsrc/lib/L.java"}, "libclasses");
+  ws_.Jar("jars/l.jar", "libclasses", {"lib/L.class"});
+  ws_.Write("src/U.java", "public class U { int v = lib.L.v(); }\n");
+  const ProcessResult by_option = Tovikc({"-cp", "jars/*", "src"});
+  EXPECT_EQ(by_option.exit_code, 0) << by_option.out << by_option.err;
+  const ProcessResult by_variable = RunProcess(
+      ToolPath("tovikc"), {"-f", "src"}, "",
+      {.dir = ws_.Path(), .env = {{"CLASSPATH", ws_.Path("jars") + "/*"}, {"JARS_DIR", ""}}});
+  EXPECT_EQ(by_variable.exit_code, 0) << by_variable.out << by_variable.err;
+  EXPECT_TRUE(fs::exists(ws_.Path("src/U.class")));
+}
+
 TEST_F(JdkCompileTest, AClassBesideThePublicOneIsFoundInTheOutputDirectory) {
   ws_.Write("src/p/I.java",
             "package p;\npublic class I {}\nclass Extra { static int two() { return 2; } }\n");
