@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process start-up of the launcher against the JDK's own launcher, side
-# by side in one run: a class file, an archive, and source files that a first
-# run has put in the launcher's cache: a hello-world against its compiled
-# class and against `java Hello.java`, and a program of 20 sources against its
+# by side in one run: a class file, an archive, an argument file, an archive
+# that loads 2,000 of its classes at start, and source files that a first run
+# has put in the launcher's cache: a hello-world against its compiled class
+# and against `java Hello.java`, and a program of 20 sources against its
 # compiled classes. Prints the median wall times and their ratios, then the
 # median peak memory of each pair.
 #   bench/launcher_vs_java.sh BUILD_DIR
@@ -25,6 +26,30 @@ JAVA
 javac -d "$work/classes" "$work/src/Hello.java"
 jar --create --file "$work/hello.jar" --main-class Hello -C "$work/classes" Hello.class
 
+printf -- '-cp %s Hello\n' "$work/classes" >"$work/hello.args"
+
+# An archive whose main class loads its 2,000 other classes at start.
+mkdir -p "$work/big/src/big" "$work/big/classes"
+for i in $(seq -w 0 1999); do
+  printf 'package big;\npublic class C%s { public static int v() { return 1; } }\n' "$i" \
+    >"$work/big/src/big/C$i.java"
+done
+cat >"$work/big/src/big/Main.java" <<'JAVA'
+package big;
+public class Main {
+  public static void main(String[] args) throws Exception {
+    int loaded = 0;
+    for (int i = 0; i < 2000; i++) {
+      Class.forName(String.format("big.C%04d", i));
+      loaded++;
+    }
+    System.out.println(loaded);
+  }
+}
+JAVA
+javac -d "$work/big/classes" "$work/big/src/big/"*.java
+jar --create --file "$work/big.jar" --main-class big.Main -C "$work/big/classes" big
+
 # 20 sources: app/Main.java and the chain parts/Part01 ... Part19 it uses.
 for i in $(seq 1 19); do
   name=$(printf 'Part%02d' "$i")
@@ -42,6 +67,7 @@ JAVA
 javac -d "$work/tree-classes" -sourcepath "$work/tree" "$work/tree/app/Main.java"
 
 # The first runs fill the cache; the benchmark measures the cached runs.
+[ "$("$tovik" -q "$work/big.jar")" = 2000 ]
 [ "$("$tovik" -q "$work/src/Hello.java")" = Hello ]
 [ "$("$tovik" -q "$work/tree/app/Main.java")" = 190 ]
 [ "$(find "$work/cache" -name entry | wc -l)" -eq 2 ]
@@ -51,6 +77,10 @@ commands=(
   "java -cp" "java -cp $work/classes Hello"
   "tovik jar" "$tovik -q $work/hello.jar"
   "java -jar" "java -jar $work/hello.jar"
+  "tovik @file" "$tovik -q @$work/hello.args"
+  "java @file" "java @$work/hello.args"
+  "tovik 2000-class jar" "$tovik -q $work/big.jar"
+  "java -jar 2000 classes" "java -jar $work/big.jar"
   "tovik Hello.java" "$tovik -q $work/src/Hello.java"
   "java Hello.java" "java $work/src/Hello.java"
   "tovik 20 sources" "$tovik -q $work/tree/app/Main.java"
@@ -67,7 +97,8 @@ import json, os, shlex, statistics, subprocess, sys
 
 times = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
 commands = dict(zip(sys.argv[2::2], sys.argv[3::2]))
-pairs = [("tovik class", "java -cp"), ("tovik jar", "java -jar"),
+pairs = [("tovik class", "java -cp"), ("tovik jar", "java -jar"), ("tovik @file", "java @file"),
+         ("tovik 2000-class jar", "java -jar 2000 classes"),
          ("tovik Hello.java", "java -cp"), ("tovik Hello.java", "java Hello.java"),
          ("tovik 20 sources", "java -cp 20 classes")]
 
@@ -82,7 +113,7 @@ def peak_mib(name, runs=9):
 
 print("wall time, median of the runs")
 for ours, theirs in pairs:
-    print(f"  {ours:18} {times[ours]*1000:7.1f} ms   {theirs:20} {times[theirs]*1000:7.1f} ms"
+    print(f"  {ours:20} {times[ours]*1000:7.1f} ms   {theirs:22} {times[theirs]*1000:7.1f} ms"
           f"   ratio {times[ours]/times[theirs]:.2f}")
 print("peak memory, median of 9 runs")
 for ours, theirs in pairs:

@@ -280,6 +280,30 @@ TEST_F(JavaConventionsTest, ATargetThatNamesNoProgramSaysWhy) {
   }
 }
 
+// On a runtime with Java 25's main methods a class file or an archive whose
+// main is an instance main, or takes no arguments, runs as that java runs it.
+TEST_F(JavaConventionsTest, Java25MainMethodsRunFromClassFilesAndArchives) {
+  const std::string newer = NewerJDK();
+  if (newer.empty() || !fs::exists(newer + "/lib/modules") ||
+      RunProcess(newer + "/bin/java", {"-version"}).err.find("\"25") == std::string::npos) {
+    GTEST_SKIP() << "needs JDK 25 in /usr/lib/jvm";
+  }
+  ws_.Write("Inst.java",
+            "public class Inst { void main() { System.out.println(\"instance\"); } }\n");
+  ASSERT_EQ(
+      RunProcess(newer + "/bin/javac", {"-d", ws_.Path("c25"), ws_.Path("Inst.java")}).exit_code,
+      0);
+  ws_.Jar("inst.jar", "c25", {"Inst.class"}, "Inst");
+  const ProcessResult java =
+      RunProcess(newer + "/bin/java", {"-cp", "c25", "Inst"}, "", Options("", {}));
+  ASSERT_EQ(java.out, "instance\n") << java.err;
+  for (const char* target : {"c25/Inst.class", "inst.jar"}) {
+    const ProcessResult tovik = Tovik({"-q", target});
+    EXPECT_EQ(tovik.out, java.out) << target << tovik.err;
+    EXPECT_EQ(tovik.exit_code, 0) << target;
+  }
+}
+
 // Argument files of random text, after a first line naming the class: the
 // program gets the arguments java gives it.
 TEST_F(JavaConventionsTest, RandomArgumentFilesGiveTheArgumentsJavaGives) {

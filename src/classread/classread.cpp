@@ -363,6 +363,15 @@ bool TClassFile::HasMain() const {
   return *has_main_;
 }
 
+bool TClassFile::DeclaresAnyMain() const {
+  for (std::size_t i = 1; i <= methods_.Count(); ++i) {
+    if (MethodName(i) != "main") continue;
+    const std::string descriptor = MethodDescriptor(i);
+    if (descriptor == kMainDescriptor || descriptor == "()V") return true;
+  }
+  return false;
+}
+
 bool TClassFile::FindMain() const {
   for (std::size_t i = 1; i <= methods_.Count(); ++i) {
     if (MethodName(i) == "main" && MethodDescriptor(i) == kMainDescriptor) {

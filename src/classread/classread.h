@@ -184,6 +184,9 @@ class TClassFile {
 
   // Whether the first method main([Ljava/lang/String;)V is public and static.
   bool HasMain() const;
+  // Whether the class declares any method main() or main(String[]), which
+  // the launchers of Java 25 may call whatever its modifiers.
+  bool DeclaresAnyMain() const;
   // Name and descriptor of method i (1-based).
   std::string MethodName(std::size_t index) const;
   std::string MethodDescriptor(std::size_t index) const;

@@ -238,6 +238,18 @@ TEST(ClassReadTest, HasMainNeedsPublicStaticAndTheStringArrayDescriptor) {
   }
 }
 
+TEST(ClassReadTest, DeclaresAnyMainTakesJava25sMainsOfAnyModifiers) {
+  const std::pair<std::vector<Member>, bool> cases[] = {
+      {{MakeMember("main", kMain, 0x0000)}, true}, {{MakeMember("main", "()V", 0x0001)}, true},
+      {{MakeMember("main", "()V", 0x0008)}, true}, {{MakeMember("main", "(I)V", 0x0009)}, false},
+      {{MakeMember("run", "()V", 0x0009)}, false}, {{}, false},
+  };
+  for (const auto& [methods, declares] : cases) {
+    EXPECT_EQ(Parse(BuildClass(App(methods))).DeclaresAnyMain(), declares)
+        << (methods.empty() ? "" : methods[0].Descriptor);
+  }
+}
+
 // Only the attributes the tools decode keep their data; the others are read
 // through, their full length noted, their data never held.
 TEST(ClassReadTest, AttributesTheToolsDoNotDecodeAreSkippedWithTheirLength) {

@@ -265,7 +265,11 @@ int LaunchClass(const std::string& target, TTargetKind kind, const TLaunchArgume
   }
   const std::string root = AddTargetRoots(java, *resolved);
   if (java.IsMicrosoft()) SetCurrentDir(root);
-  if (resolved->class_file && !resolved->class_file->HasMain()) {
+  // A runtime of today may launch a main that is no public static one
+  // (Java 25's); it says so itself when it cannot.
+  const bool other_main =
+      java.IsModern() && resolved->class_file && resolved->class_file->DeclaresAnyMain();
+  if (resolved->class_file && !resolved->class_file->HasMain() && !other_main) {
     // The applet has run until its VM ended; trying main now would only
     // start it a second time.
     return RunAppletOrFail(java, show_applet, resolved->main_class, report);
