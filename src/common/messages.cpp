@@ -8,11 +8,14 @@ namespace tovik {
 namespace {
 
 bool has_console = false;
+bool lines_shown = false;
 
-void ShowInBox(const StringList& lines) {
+void ShowInBox(const StringList& lines, TDialogStyle style) {
   std::string text;
-  for (const auto& line : lines) text += "\r\n" + line;
-  ShowMessageBox(kMessageCaption, text);
+  for (const auto& line : lines) {
+    for (const auto& piece : Split(line, '\n')) text += "\r\n" + piece;
+  }
+  ShowMessageBox(kMessageCaption, text, TDialogButtons::kOk, style);
 }
 
 }  // namespace
@@ -21,21 +24,24 @@ void SetHasConsole(bool value) { has_console = value; }
 
 bool HasConsole() { return has_console; }
 
-void ShowLines(const StringList& lines) {
+void ShowLines(const StringList& lines, TDialogStyle style) {
+  lines_shown = true;
   if (has_console) {
     WriteLines(lines);
   } else {
-    ShowInBox(lines);
+    ShowInBox(lines, style);
   }
 }
 
 void ShowLine(const std::string& line) { ShowLines({line}); }
 
+bool LinesWereShown() { return lines_shown; }
+
 void ShowWarning(const std::string& line) {
   if (has_console) {
     WriteErrorLine(line);
   } else {
-    ShowInBox({line});
+    ShowInBox({line}, TDialogStyle::kPlain);
   }
 }
 

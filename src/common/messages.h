@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/dialog.h"
 #include "platform/text.h"
 
 namespace tovik {
@@ -15,10 +16,13 @@ void SetHasConsole(bool value);
 bool HasConsole();
 
 // Shows the lines as one group: on standard output with a console, else in
-// one message box whose text begins with a line break and has CR LF between
-// the lines.
-void ShowLines(const StringList& lines);
+// one message box of the style whose text begins with a line break and has
+// CR LF between the lines (and for each line break within a line).
+void ShowLines(const StringList& lines, TDialogStyle style = TDialogStyle::kPlain);
 void ShowLine(const std::string& line);
+
+// Whether ShowLines has shown anything in this process.
+bool LinesWereShown();
 
 // A warning that does not stop the run: on standard error with a console
 // (where it never fails the caller), else in a message box of its own.

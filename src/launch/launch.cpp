@@ -263,7 +263,7 @@ TLaunchArguments ParseLaunchArguments(const StringList& arguments) {
   return parsed;
 }
 
-void ShowUsage() { ShowLines(Usage); }
+void ShowUsage() { ShowLines(Usage, TDialogStyle::kFixedWidth); }
 
 void ApplyVMArguments(TJavaHost& java, const TLaunchArguments& arguments) {
   java.ProcessVMOptions(arguments.VmOptions);

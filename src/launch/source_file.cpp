@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 
+#include "common/exit.h"
 #include "common/messages.h"
 #include "jni/java_env.h"
 #include "launch/launch_texts.h"
@@ -51,6 +52,8 @@ int RunClassLoader(const std::string& file_class, const std::string& root,
 int RunSourceFile(const std::string& source_file, const TLaunchArguments& arguments,
                   TJavaHost& java) {
   java.Choose(arguments.Runtime);
+  // The class loader class ends a failed compile with System.exit.
+  java.SetExitHook(ExitProgram);
   const std::string full_path = ExpandFileName(source_file);
   std::string root;
   const std::string file_class = java.AddSourceRoot(source_file, root);

@@ -107,7 +107,8 @@ TJavaRuntime::~TJavaRuntime() {
 }
 
 // When no kind is found, the last kind's message names the libraries every
-// kind passed over, so that the user learns of them whatever the order.
+// kind passed over, so that the user learns of them whatever the order;
+// when none was, it says where the search looked.
 std::unique_ptr<TJavaRuntime> TJavaRuntime::Choose(const TRuntimePreferences& preferences,
                                                    const TWarningSink& warn) {
   std::optional<EJavaRuntimeTooOld> too_old;
@@ -123,7 +124,10 @@ std::unique_ptr<TJavaRuntime> TJavaRuntime::Choose(const TRuntimePreferences& pr
     }
   }
   if (too_old) throw *too_old;
-  throw EJavaRuntimeNotFound(RuntimeNotFoundMessage(kinds.back(), passed_over), passed_over);
+  std::string message = RuntimeNotFoundMessage(kinds.back(), passed_over);
+  // Libraries passed over have told the user what to do instead.
+  if (passed_over.empty()) message += "\n" + Join(WhereRuntimesWereSought(), "\n");
+  throw EJavaRuntimeNotFound(message, passed_over);
 }
 
 std::string TJavaRuntime::GetClassPath() {
