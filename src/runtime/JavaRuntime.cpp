@@ -124,10 +124,13 @@ std::unique_ptr<TJavaRuntime> TJavaRuntime::Choose(const TRuntimePreferences& pr
     }
   }
   if (too_old) throw *too_old;
-  std::string message = RuntimeNotFoundMessage(kinds.back(), passed_over);
+  StringList lines = {RuntimeNotFoundMessage(kinds.back(), passed_over)};
   // Libraries passed over have told the user what to do instead.
-  if (passed_over.empty()) message += "\n" + Join(WhereRuntimesWereSought(), "\n");
-  throw EJavaRuntimeNotFound(message, passed_over);
+  if (passed_over.empty()) {
+    const StringList sought = WhereRuntimesWereSought();
+    lines.insert(lines.end(), sought.begin(), sought.end());
+  }
+  throw EJavaRuntimeNotFound(Join(lines, "\n"), passed_over);
 }
 
 std::string TJavaRuntime::GetClassPath() {

@@ -277,6 +277,11 @@ std::optional<TRuntimeLocation> FindMicrosoft(TSearchPreferences preferences) {
       .IsJava11 = true, .IsMicrosoft = true, .JavaHome = system_dir, .LibraryPath = library};
 }
 
+// "<what> (<value>)", or "<what> (<none>)" for an empty value.
+std::string Named(const std::string& what, const std::string& value, const char* none) {
+  return what + " (" + (value.empty() ? none : value.c_str()) + ")";
+}
+
 }  // namespace
 
 std::optional<TRuntimeLocation> FindRuntime(TRuntimeKind kind, TSearchPreferences preferences) {
@@ -304,26 +309,25 @@ std::string RuntimeNotFoundMessage(TRuntimeKind kind, const StringList& other_ma
 }
 
 StringList WhereRuntimesWereSought() {
-  const std::string java_home = GetEnv("JAVA_HOME");
-  const std::string looked_at_java_home =
-      "Looked at JAVA_HOME (" + (java_home.empty() ? std::string("not set") : java_home) + "),";
+  std::string looked_at_java_home = "Looked at ";
+  looked_at_java_home += Named("JAVA_HOME", GetEnv("JAVA_HOME"), "not set") + ",";
   const std::string advice = "Install a JDK, or set JAVA_HOME to the directory of one.";
   if (!CurrentRegistry().Exists()) {
-    const std::string java = FindProgramOnPath("java");
-    return {looked_at_java_home,
-            "the java on PATH (" + (java.empty() ? std::string("none") : java) +
-                ") and the Java homes in " + kNativeJvmDir + ".",
+    const std::string java_on_path = Named("the java on PATH", FindProgramOnPath("java"), "none");
+    return {looked_at_java_home, java_on_path + " and the Java homes in " + kNativeJvmDir + ".",
             advice};
   }
   StringList modern_parents;
   for (const auto& row : kModernRows) modern_parents.push_back(row.parent);
+  const std::string modern_keys = Join(modern_parents, ", ");
+  const std::string javai = LibraryFileName("javai");
   return {
       looked_at_java_home,
       "the registry keys of Java 1.1 to 1.3 below HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft and "
       "HKEY_LOCAL_MACHINE\\SOFTWARE\\IBM,",
       "the registry keys below HKEY_LOCAL_MACHINE\\SOFTWARE, then HKEY_CURRENT_USER\\SOFTWARE: " +
-          Join(modern_parents, ", ") + ",",
-      LibraryFileName("javai") + " on the library search path and " + LibraryFileName("msjava") +
+          modern_keys + ",",
+      javai + " on the library search path and " + LibraryFileName("msjava") +
           " in the system directory.",
       advice};
 }
