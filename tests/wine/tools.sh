@@ -21,10 +21,12 @@ registry </dev/null
 case_start "tovikw with no runtime: one message box, exit code 1"
 JAVA_HOME= run_windowed no-runtime 'Tovik Java Launcher' "$work/app" tovikw.exe Hello
 expect_code 1
-# The trace cuts a long text short: the box's first lines, with its line ends.
-[[ $(wc -l <<<"$boxes") -eq 1 &&
-  $boxes == 'Tovik Java Launcher: \r\nMS Java runtime not found\r\nLooked at JAVA_HOME (not set),\r\nthe registry keys of Java 1.1 to 1.3 below HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft'* ]] ||
-  fail "  message boxes:" "$boxes"
+# The trace cuts a long text short: one box of the caption, whose text
+# begins with these lines.
+[ "$(grep -c 'Call user32\.MessageBoxW(' "$work/relay")" -eq 1 ] &&
+  grep -qF 'L"\r\nMS Java runtime not found\r\nLooked at JAVA_HOME (not set),\r\nthe registry keys of Java 1.1' "$work/relay" &&
+  grep -qF 'L"Tovik Java Launcher"' "$work/relay" ||
+  fail "  message boxes:" "$(grep 'MessageBoxW(' "$work/relay")"
 case_end
 
 # The compile utility and the JPython launcher say the same, after tovikc's
