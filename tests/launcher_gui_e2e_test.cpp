@@ -1,11 +1,14 @@
 // What the user sees of the launchers on a desktop: an applet in its own
 // frame, and the windowed launcher's message boxes.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "support/display.h"
 #include "support/java_workspace.h"
@@ -16,6 +19,10 @@ namespace tovik::test_support {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How long a launcher that shows a box may take before its test fails
+// instead of hanging.
+constexpr std::chrono::seconds kBoxTimeout{120};
 
 // An applet without a static main; once started it waits for a file named
 // "stop" in the current directory and then ends the process with code 5.
@@ -187,20 +194,62 @@ TEST(WindowedLauncherDialogTest, AFailureIsShownInADialogWithTheLaunchersCaption
   EXPECT_EQ(result.out, "");
 }
 
-// A program that fails under the windowed launcher: what it wrote to
-// standard error is shown in a box, since a desktop launch has no console.
-// A dialog tool of the test's own records what it was asked to show, on a
-// display that answers.
+TEST(WindowedLauncherDialogTest, TheUsageIsShownInADialog) {
+  VirtualDisplay display;
+  TOVIK_REQUIRE(display.Available(), "Xvfb and xdotool");
+  JavaWorkspace ws;
+  Process tovikw(ToolPath("tovikw"), {},
+                 {.dir = ws.Path(), .env = {{"DISPLAY", display.Name()}}, .timeout = kBoxTimeout});
+  const std::string window = display.FindWindow("Tovik Java Launcher", 60000);
+  ASSERT_FALSE(window.empty()) << "no usage dialog";
+  EXPECT_TRUE(display.Screenshot(ArtifactPath("tovikw_usage.png")));
+  display.PressReturn(window);
+  const ProcessResult result = tovikw.Wait();
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_FALSE(result.timed_out);
+}
+
+// A box shown from the VM's exit hook, where Java code (which a VM's own
+// signal handling runs) cannot run: SIGTERM still ends the launcher, and
+// the box with it.
+TEST(WindowedLauncherDialogTest, TerminationEndsTheLauncherAndItsFailureBox) {
+  VirtualDisplay display;
+  TOVIK_REQUIRE(display.Available(), "Xvfb and xdotool");
+  JavaWorkspace ws;
+  ws.Write("Quiet.java",
+           "public class Quiet { public static void main(String[] a) { System.exit(7); } }");
+  ws.Compile({"Quiet.java"});
+  Process tovikw(ToolPath("tovikw"), {"Quiet"},
+                 {.dir = ws.Path(),
+                  .env = {{"DISPLAY", display.Name()}, {"CLASSPATH", ""}, {"JAVA_HOME", ""}},
+                  .timeout = kBoxTimeout});
+  ASSERT_FALSE(display.FindWindow("Tovik Java Launcher", 60000).empty()) << "no failure dialog";
+  EXPECT_TRUE(display.Screenshot(ArtifactPath("tovikw_failure_box.png")));
+  tovikw.Terminate();
+  const ProcessResult result = tovikw.Wait();
+  EXPECT_FALSE(result.timed_out) << "the box kept the launcher alive";
+  EXPECT_EQ(result.exit_code, 128 + SIGTERM);
+  EXPECT_TRUE(display.FindWindow("Tovik Java Launcher", 2000).empty()) << "the box stayed";
+}
+
+// A program that fails under the windowed launcher: a box with the error
+// icon names it and its exit code, with what it wrote to standard error,
+// since a desktop launch has no console. A dialog tool of the test's own
+// records what it was asked to show, on a display that answers; asked to
+// hold, it stays open, as a box nobody answers.
 class WindowedFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TOVIK_REQUIRE(display_.Available(), "Xvfb");
-    ws_.Write("bin/zenity",
-              "#!/bin/sh\nprintf '%s\\n' \"$@\" >>\"$TOVIK_DIALOG_RECORD\"\n"
-              "echo --- >>\"$TOVIK_DIALOG_RECORD\"\n");
+    ws_.Write(
+        "bin/zenity",
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" >>\"$TOVIK_DIALOG_RECORD\"\n"
+        "echo --- >>\"$TOVIK_DIALOG_RECORD\"\n"
+        "[ -z \"$TOVIK_DIALOG_HOLD\" ] || { echo $$ >\"$TOVIK_DIALOG_HOLD\"; exec sleep 600; }\n");
     fs::permissions(ws_.Path("bin/zenity"), fs::perms::owner_exec, fs::perm_options::add);
     ws_.Write("Prog.java", R"java(public class Prog {
   public static void main(String[] args) {
+    if (args[0].equals("quiet")) System.exit(7);
     System.err.println("about to " + args[0]);
     if (args[0].equals("throw")) throw new IllegalStateException("boom");
     if (args[0].equals("exit")) System.exit(3);
@@ -208,15 +257,21 @@ class WindowedFailureTest : public ::testing::Test {
 }
 )java");
     ws_.Compile({"Prog.java"});
+    ws_.Write("Bad.java",
+              "public class Bad { public static void main(String[] a) { int x = ; } }\n");
+  }
+  ProcessOptions Options(const std::string& hold = "") const {
+    return {.dir = ws_.Path(),
+            .env = {{"DISPLAY", display_.Name()},
+                    {"PATH", ws_.Path("bin") + ":" + std::getenv("PATH")},
+                    {"TOVIK_DIALOG_RECORD", ws_.Path("record")},
+                    {"TOVIK_DIALOG_HOLD", hold},
+                    {"CLASSPATH", ""},
+                    {"JAVA_HOME", ""}},
+            .timeout = kBoxTimeout};
   }
   ProcessResult Run(const std::string& how) const {
-    return RunProcess(ToolPath("tovikw"), {"Prog", how}, "",
-                      {.dir = ws_.Path(),
-                       .env = {{"DISPLAY", display_.Name()},
-                               {"PATH", ws_.Path("bin") + ":" + std::getenv("PATH")},
-                               {"TOVIK_DIALOG_RECORD", ws_.Path("record")},
-                               {"CLASSPATH", ""},
-                               {"JAVA_HOME", ""}}});
+    return RunProcess(ToolPath("tovikw"), {"Prog", how}, "", Options());
   }
   std::string Record() const {
     std::ifstream record(ws_.Path("record"));
@@ -231,19 +286,64 @@ TEST_F(WindowedFailureTest, StandardErrorOfAFailedProgramIsShownInABox) {
   const ProcessResult thrown = Run("throw");
   EXPECT_EQ(thrown.exit_code, 1);
   const std::string box = Record();
-  EXPECT_NE(box.find("--title=Tovik Java Launcher\n--text=\nabout to throw\n"
+  EXPECT_NE(box.find("--error\n--no-markup\n--title=Tovik Java Launcher\n"
+                     "--text=\nProg ended with exit code 1\n\nabout to throw\n"
                      "Exception in thread \"main\" java.lang.IllegalStateException: boom\n"
-                     "\tat Prog.main(Prog.java:4)\n---\n"),
+                     "\tat Prog.main(Prog.java:5)\n---\n"),
             std::string::npos)
       << box;
   EXPECT_EQ(thrown.err,
             "about to throw\nException in thread \"main\" "
-            "java.lang.IllegalStateException: boom\n\tat Prog.main(Prog.java:4)\n");
+            "java.lang.IllegalStateException: boom\n\tat Prog.main(Prog.java:5)\n");
 
   fs::remove(ws_.Path("record"));
   const ProcessResult exited = Run("exit");
   EXPECT_EQ(exited.exit_code, 3);
-  EXPECT_NE(Record().find("--text=\nabout to exit\n---\n"), std::string::npos) << Record();
+  EXPECT_NE(Record().find("--text=\nProg ended with exit code 3\n\nabout to exit\n---\n"),
+            std::string::npos)
+      << Record();
+}
+
+TEST_F(WindowedFailureTest, AFailureWithNothingOnStandardErrorIsShownWithItsCode) {
+  const ProcessResult result = Run("quiet");
+  EXPECT_EQ(result.exit_code, 7);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(Record(),
+            "--error\n--no-markup\n--title=Tovik Java Launcher\n"
+            "--text=\nProg ended with exit code 7\n---\n");
+}
+
+TEST_F(WindowedFailureTest, ACompileErrorOfASourceIsShownInABox) {
+  const ProcessResult result = RunProcess(ToolPath("tovikw"), {"Bad.java"}, "", Options());
+  EXPECT_EQ(result.exit_code, 1);
+  const std::string box = Record();
+  EXPECT_TRUE(
+      box.starts_with("--error\n--no-markup\n--title=Tovik Java Launcher\n"
+                      "--text=\nBad.java ended with exit code 1\n\nBad.java:1: error: "))
+      << box;
+  EXPECT_TRUE(box.ends_with("error: compilation failed\n---\n")) << box;
+}
+
+TEST_F(WindowedFailureTest, TerminationEndsTheLauncherAndTheBoxItWaitsFor) {
+  const std::string hold = ws_.Path("dialog.pid");
+  Process tovikw(ToolPath("tovikw"), {"Prog", "quiet"}, Options(hold));
+  for (int waited = 0; !fs::exists(hold) && waited < 600; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(fs::exists(hold)) << "no box was shown";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the tool becomes the sleep
+  pid_t dialog = 0;
+  std::ifstream(hold) >> dialog;
+  tovikw.Terminate();
+  const ProcessResult result = tovikw.Wait();
+  EXPECT_FALSE(result.timed_out) << "the box kept the launcher alive";
+  EXPECT_EQ(result.exit_code, 128 + SIGTERM);
+  bool box_gone = false;
+  for (int waited = 0; !box_gone && waited < 50; ++waited) {
+    box_gone = ::kill(dialog, 0) != 0;
+    if (!box_gone) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(box_gone) << "the dialog tool outlived the launcher";
 }
 
 TEST_F(WindowedFailureTest, AProgramThatSucceedsShowsNothing) {
@@ -252,6 +352,75 @@ TEST_F(WindowedFailureTest, AProgramThatSucceedsShowsNothing) {
   EXPECT_EQ(result.err, "about to succeed\n");
   EXPECT_EQ(Record(), "");
 }
+
+// The usage is a table: every dialog tool is asked to show it in a
+// fixed-width font, so that its columns line up. Each tool stands alone on
+// PATH as a stand-in that records its arguments and standard input.
+struct UsageBoxCase {
+  const char* tool;
+  int ok_status;
+  std::vector<std::string> recorded;  // pieces of the record, in order
+  const char* absent;                 // what the record must not hold
+};
+
+class UsageBoxTest : public ::testing::TestWithParam<UsageBoxCase> {
+ protected:
+  VirtualDisplay display_;
+  JavaWorkspace ws_;
+};
+
+TEST_P(UsageBoxTest, TheUsageIsShownInAFixedWidthFont) {
+  TOVIK_REQUIRE(display_.Available(), "Xvfb");
+  const UsageBoxCase& c = GetParam();
+  const std::string tool = std::string("bin/") + c.tool;
+  ws_.Write(tool,
+            "#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\n' \"$@\" >>\"$TOVIK_DIALOG_RECORD\"\n"
+            "[ -t 0 ] || cat >>\"$TOVIK_DIALOG_RECORD\"\n"
+            "echo --- >>\"$TOVIK_DIALOG_RECORD\"\nexit " +
+                std::to_string(c.ok_status) + "\n");
+  fs::permissions(ws_.Path(tool), fs::perms::owner_exec, fs::perm_options::add);
+  const ProcessResult result = RunProcess(ToolPath("tovikw"), {}, "",
+                                          {.dir = ws_.Path(),
+                                           .env = {{"DISPLAY", display_.Name()},
+                                                   {"PATH", ws_.Path("bin")},
+                                                   {"TOVIK_DIALOG_RECORD", ws_.Path("record")}},
+                                           .timeout = kBoxTimeout});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  std::ifstream file(ws_.Path("record"));
+  const std::string record(std::istreambuf_iterator<char>(file), {});
+  std::size_t at = 0;
+  for (const auto& piece : c.recorded) {
+    at = record.find(piece, at);
+    ASSERT_NE(at, std::string::npos) << "no " << piece << " in order in:\n" << record;
+  }
+  EXPECT_EQ(record.find(c.absent), std::string::npos) << record;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, UsageBoxTest,
+    ::testing::Values(
+        UsageBoxCase{"zenity",
+                     0,
+                     {"--info\n--no-wrap\n--title=Tovik Java Launcher\n--text=<tt>\nTovik "
+                      "Java launcher version",
+                      "\n  -ss&lt;number&gt;         set the maximum stack size for any thread\n",
+                      "\n  -D&lt;name&gt;=&lt;value&gt;    set a system property\n",
+                      "source files</tt>\n---\n"},
+                     "--no-markup"},
+        UsageBoxCase{"kdialog",
+                     0,
+                     {"--msgbox\n<pre>\nTovik Java launcher version",
+                      "\n  -ss&lt;number&gt;         set the maximum stack size for any thread\n",
+                      "source files</pre>\n--title\nTovik Java Launcher\n---\n"},
+                     "<number>"},
+        UsageBoxCase{"xmessage",
+                     100,
+                     {"-title\nTovik Java Launcher\n", "-fn\nfixed\n-file\n-\n",
+                      "\nTovik Java launcher version",
+                      "\n  -ss<number>         set the maximum stack size for any thread\n"},
+                     "&lt;"}),
+    [](const auto& info) { return std::string(info.param.tool); });
 
 }  // namespace
 }  // namespace tovik::test_support

@@ -409,15 +409,20 @@ TEST_F(LauncherRunTest, AManifestClassTheArchiveLacksIsNamed) {
             "Cannot find any class named app\nin archive file: app.jar\n");
 }
 
-// With every Java home hidden in a mount namespace of its own, the launcher
-// finds no runtime.
+// With every Java home hidden in a mount namespace of its own and no java
+// on PATH, the launcher finds no runtime and says where it looked.
 TEST_F(LauncherRunTest, NoRuntimeInstalledIsReported) {
-  const auto result =
-      RunWithEmptyDirectory("/usr/lib/jvm", "exec \"$0\" -q Hello", {ToolPath("tovik")},
-                            {.dir = ws_.Path(), .env = {{"JAVA_HOME", ""}}});
+  ws_.Write("emptybin/readme.txt", "");
+  const auto result = RunWithEmptyDirectory("/usr/lib/jvm", "PATH=$1 exec \"$0\" -q Hello",
+                                            {ToolPath("tovik"), ws_.Path("emptybin")},
+                                            {.dir = ws_.Path(), .env = {{"JAVA_HOME", ""}}});
   TOVIK_REQUIRE(result, "a mount namespace");
   EXPECT_EQ(result->exit_code, 1);
-  EXPECT_EQ(result->err, "MS Java runtime not found\n");
+  EXPECT_EQ(result->err,
+            "MS Java runtime not found\n"
+            "Looked at JAVA_HOME (not set),\n"
+            "the java on PATH (none) and the Java homes in /usr/lib/jvm.\n"
+            "Install a JDK, or set JAVA_HOME to the directory of one.\n");
 }
 
 }  // namespace

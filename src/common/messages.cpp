@@ -9,11 +9,14 @@ namespace {
 
 bool has_console = false;
 TMessageStream message_stream = TMessageStream::kOutput;
+bool lines_shown = false;
 
-void ShowInBox(const StringList& lines) {
+void ShowInBox(const StringList& lines, TDialogStyle style) {
   std::string text;
-  for (const auto& line : lines) text += "\r\n" + line;
-  ShowMessageBox(kMessageCaption, text);
+  for (const auto& line : lines) {
+    for (const auto& piece : Split(line, '\n')) text += "\r\n" + piece;
+  }
+  ShowMessageBox(kMessageCaption, text, TDialogButtons::kOk, style);
 }
 
 }  // namespace
@@ -24,9 +27,10 @@ bool HasConsole() { return has_console; }
 
 void SetMessageStream(TMessageStream stream) { message_stream = stream; }
 
-void ShowLines(const StringList& lines) {
+void ShowLines(const StringList& lines, TDialogStyle style) {
+  lines_shown = true;
   if (!has_console) {
-    ShowInBox(lines);
+    ShowInBox(lines, style);
   } else if (message_stream == TMessageStream::kError) {
     for (const auto& line : lines) WriteErrorLine(line);
   } else {
@@ -34,21 +38,24 @@ void ShowLines(const StringList& lines) {
   }
 }
 
-void ShowOutputLines(const StringList& lines) {
+void ShowOutputLines(const StringList& lines, TDialogStyle style) {
+  lines_shown = true;
   if (has_console) {
     WriteLines(lines);
   } else {
-    ShowInBox(lines);
+    ShowInBox(lines, style);
   }
 }
 
 void ShowLine(const std::string& line) { ShowLines({line}); }
 
+bool LinesWereShown() { return lines_shown; }
+
 void ShowWarning(const std::string& line) {
   if (has_console) {
     WriteErrorLine(line);
   } else {
-    ShowInBox({line});
+    ShowInBox({line}, TDialogStyle::kPlain);
   }
 }
 

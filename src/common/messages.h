@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/dialog.h"
 #include "platform/text.h"
 
 namespace tovik {
@@ -20,13 +21,16 @@ enum class TMessageStream { kOutput, kError };
 void SetMessageStream(TMessageStream stream);
 
 // Shows the lines as one group: on the message stream with a console, else
-// in one message box whose text begins with a line break and has CR LF
-// between the lines.
-void ShowLines(const StringList& lines);
+// in one message box of the style whose text begins with a line break and
+// has CR LF between the lines (and for each line break within a line).
+void ShowLines(const StringList& lines, TDialogStyle style = TDialogStyle::kPlain);
 void ShowLine(const std::string& line);
 // What the user asked the tool to print (its usage, its version): on
 // standard output with a console, else in a box as ShowLines.
-void ShowOutputLines(const StringList& lines);
+void ShowOutputLines(const StringList& lines, TDialogStyle style = TDialogStyle::kPlain);
+
+// Whether ShowLines has shown anything in this process.
+bool LinesWereShown();
 
 // A warning that does not stop the run: on standard error with a console
 // (where it never fails the caller), else in a message box of its own.

@@ -11,14 +11,15 @@ namespace {
 class RecordingDialogs : public TDialogs {
  public:
   TDialogResult ShowMessage(const std::string& caption, const std::string& text,
-                            TDialogButtons buttons) override {
-    shown.push_back({caption, text, buttons});
+                            TDialogButtons buttons, TDialogStyle style) override {
+    shown.push_back({caption, text, buttons, style});
     return TDialogResult::kOk;
   }
   struct Shown {
     std::string caption;
     std::string text;
     TDialogButtons buttons;
+    TDialogStyle style;
   };
   std::vector<Shown> shown;
 };
@@ -57,6 +58,23 @@ TEST(ShowLinesTest, WindowedShowsOneBoxStartingWithALineBreak) {
   EXPECT_EQ(dialogs.shown[0].text, "\r\na\r\nb\r\n");
   EXPECT_EQ(dialogs.shown[0].buttons, TDialogButtons::kOk);
   EXPECT_EQ(dialogs.shown[1].text, "\r\nonly");
+  EXPECT_EQ(dialogs.shown[1].style, TDialogStyle::kPlain);
+}
+
+// A message of several lines in one string (a runtime's "not found" and
+// where it was sought) gets the box's line ends; the style reaches the box.
+TEST(ShowLinesTest, WindowedBoxBreaksLinesWithinALineAndKeepsTheStyle) {
+  SetHasConsole(false);
+  RecordingDialogs dialogs;
+  SetDialogsForTesting(&dialogs);
+  ShowLines({"first\nsecond", "third"}, TDialogStyle::kError);
+  ShowLines({"a  b", "cc d"}, TDialogStyle::kFixedWidth);
+  SetDialogsForTesting(nullptr);
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[0].text, "\r\nfirst\r\nsecond\r\nthird");
+  EXPECT_EQ(dialogs.shown[0].style, TDialogStyle::kError);
+  EXPECT_EQ(dialogs.shown[1].style, TDialogStyle::kFixedWidth);
+  EXPECT_TRUE(LinesWereShown());
 }
 
 TEST(ShowWarningTest, GoesToStandardErrorWithAConsoleAndToABoxWithout) {

@@ -329,9 +329,9 @@ TLaunchArguments ParseLaunchArguments(const StringList& arguments) {
 
 void ShowUsage(bool asked) {
   if (asked) {
-    ShowOutputLines(Usage);
+    ShowOutputLines(Usage, TDialogStyle::kFixedWidth);
   } else {
-    ShowLines(Usage);
+    ShowLines(Usage, TDialogStyle::kFixedWidth);
   }
 }
 

@@ -115,6 +115,12 @@ inline StringList NeitherAppletNorMain(const std::string& dotted_name) {
           "public static void main(String[] args) method defined."};
 }
 
+// The first line of the box that tells of a failed program: the program as
+// its target names it, and its exit code.
+inline std::string ProgramEnded(const std::string& program, int code) {
+  return program + " ended with exit code " + std::to_string(code);
+}
+
 inline std::string SourceCacheCleared(const std::string& dir) {
   return "Emptied the source cache: " + dir;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 
+#include "common/exit.h"
 #include "common/messages.h"
 #include "jni/JUtils.h"
 #include "jni/java_env.h"
@@ -114,6 +115,8 @@ StringList KeyOptions(const StringList& vm_options, StringList compiler_options)
 int RunSourceFile(const std::string& source_file, const TLaunchArguments& arguments,
                   TJavaHost& java) {
   java.Choose(arguments.Runtime);
+  // The class loader class ends a failed compile with System.exit.
+  java.SetExitHook(ExitProgram);
   const std::string full_path = ExpandFileName(source_file);
   std::string root;
   const std::string file_class = java.AddSourceRoot(source_file, root);

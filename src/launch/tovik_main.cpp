@@ -4,8 +4,10 @@
 #include "common/exit.h"
 #include "common/messages.h"
 #include "launch/launch.h"
+#include "launch/launch_texts.h"
 #include "platform/dialog.h"
 #include "platform/error_tail.h"
+#include "platform/path.h"
 #include "platform/process.h"
 #include "runtime/java_host.h"
 
@@ -27,17 +29,32 @@ TProcessJavaHost& ProcessJavaHost() {
   return *host;
 }
 
+// The program the command line runs, as the user knows it: the target's
+// file name, or the class name.
+std::string ProgramName() {
+  return ExtractFileName(ParseLaunchArguments(ProgramArguments()).Target);
+}
+
 // A desktop shows no console: when a program on a runtime of today fails,
-// the last lines it wrote to standard error are shown in a box. Should the
-// boxes have lost their display, those lines are on standard error already.
-void ShowErrorsOfAFailedProgram(int code) {
-  const std::string text = FinishErrorTail();
+// a box with the error icon says so, with the last lines the program wrote
+// to standard error. A failure the launcher has shown already, with nothing
+// on standard error to add, gets no second box. Should the boxes have lost
+// their display, those lines are on standard error already.
+void ShowFailureOfTheProgram(int code) {
+  const std::string errors = FinishErrorTail();
   const TJavaRuntime* runtime = ProcessJavaHost().Chosen();
-  if (code == 0 || code > kLastProgramExitCode || text.empty() || runtime == nullptr ||
-      !runtime->IsModern() || !SystemDialogsAreWindows()) {
+  if (code == 0 || code > kLastProgramExitCode || runtime == nullptr || !runtime->IsModern() ||
+      (errors.empty() && LinesWereShown()) || !SystemDialogsAreWindows()) {
     return;
   }
-  ShowLines(Split(text.substr(0, text.size() - 1), '\n'));
+  StringList lines = {ProgramEnded(ProgramName(), code)};
+  if (!errors.empty()) {
+    lines.push_back("");
+    for (auto& line : Split(errors.substr(0, errors.size() - 1), '\n')) {
+      lines.push_back(std::move(line));
+    }
+  }
+  ShowLines(lines, TDialogStyle::kError);
 }
 
 }  // namespace
@@ -46,7 +63,7 @@ void ShowErrorsOfAFailedProgram(int code) {
 [[noreturn]] void RunProgram() {
   if (!HasConsole() && SystemDialogsAreWindows()) {
     StartErrorTail(kShownErrorLines);
-    SetExitNotice(ShowErrorsOfAFailedProgram);
+    SetExitNotice(ShowFailureOfTheProgram);
   }
   RunGuarded([] { return Launch(ProgramArguments(), ProcessJavaHost(), ShowAppletInFrame); },
              ReportLaunchFailure);

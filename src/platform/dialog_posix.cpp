@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
@@ -49,6 +50,46 @@ std::string ReadAll(std::FILE* file) {
   return text;
 }
 
+// The dialog tool showing a box now: a termination signal ends it with
+// this process.
+std::atomic<pid_t> dialog_shown{0};
+
+extern "C" void EndWithTheBox(int signal) {
+  if (const pid_t dialog = dialog_shown.load(); dialog > 0) ::kill(dialog, SIGTERM);
+  // The handler was reset to the default on entry: the signal ends the process.
+  ::raise(signal);
+}
+
+// While a box is shown, a termination signal ends the process at once. A VM
+// handles these signals by running Java code, which cannot run while a box
+// is shown from its exit hook; nor could a box on the main thread be closed.
+// A signal the process ignores stays ignored.
+class TTerminationDuringBox {
+ public:
+  explicit TTerminationDuringBox(pid_t dialog) {
+    dialog_shown = dialog;
+    struct sigaction action {};
+    action.sa_handler = EndWithTheBox;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    ::sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      ::sigaction(kSignals[i], nullptr, &saved_[i]);
+      if (saved_[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &action, nullptr);
+    }
+  }
+  ~TTerminationDuringBox() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+      ::sigaction(kSignals[i], &saved_[i], nullptr);
+    dialog_shown = 0;
+  }
+  TTerminationDuringBox(const TTerminationDuringBox&) = delete;
+  TTerminationDuringBox& operator=(const TTerminationDuringBox&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  struct sigaction saved_[std::size(kSignals)]{};
+};
+
 // Runs the program with the argument vector (no shell) and the input text
 // on its standard input. Its standard error goes to a file of its own: the
 // tool's complaints (fonts, themes) never mix with what a program wrote to
@@ -87,6 +128,7 @@ TToolRun RunAndWait(const std::string& program, const StringList& args, const st
   }
   ::close(pipe_fds[1]);
   if (failed != 0) return {};
+  const TTerminationDuringBox termination(pid);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
   }
@@ -151,16 +193,46 @@ bool DisplayUsable() { return !display_lost && DisplayReachable(GetEnv("DISPLAY"
 struct TDialogTool {
   const char* name;
   StringList (*arguments)(const std::string& caption, const std::string& text,
-                          TDialogButtons buttons);
+                          TDialogButtons buttons, TDialogStyle style);
   bool text_on_input;
   int first_button_status;
   int second_button_status;
 };
 
+// The text with the characters that mark up Pango's and Qt's rich text
+// written as entities.
+std::string EscapedMarkup(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 StringList ZenityArguments(const std::string& caption, const std::string& text,
-                           TDialogButtons buttons) {
-  StringList args = {buttons == TDialogButtons::kOk ? "--info" : "--question", "--no-markup",
-                     "--title=" + caption, "--text=" + text};
+                           TDialogButtons buttons, TDialogStyle style) {
+  const char* kind = buttons != TDialogButtons::kOk  ? "--question"
+                     : style == TDialogStyle::kError ? "--error"
+                                                     : "--info";
+  // Only a fixed-width text is marked up, so that no other text is taken
+  // for markup; its lines are not wrapped, so that its columns stay.
+  const bool fixed_width = style == TDialogStyle::kFixedWidth;
+  StringList args = {kind, fixed_width ? "--no-wrap" : "--no-markup"};
+  args.insert(args.end(),
+              {"--title=" + caption,
+               "--text=" + (fixed_width ? "<tt>" + EscapedMarkup(text) + "</tt>" : text)});
   if (buttons == TDialogButtons::kOkCancel) {
     args.insert(args.end(), {"--ok-label=OK", "--cancel-label=Cancel"});
   }
@@ -168,25 +240,34 @@ StringList ZenityArguments(const std::string& caption, const std::string& text,
 }
 
 StringList KdialogArguments(const std::string& caption, const std::string& text,
-                            TDialogButtons buttons) {
-  return {buttons == TDialogButtons::kOk ? "--msgbox" : "--yesno", text, "--title", caption};
+                            TDialogButtons buttons, TDialogStyle style) {
+  const char* kind = buttons != TDialogButtons::kOk  ? "--yesno"
+                     : style == TDialogStyle::kError ? "--error"
+                                                     : "--msgbox";
+  // A text that begins with a tag is shown as rich text.
+  return {kind,
+          style == TDialogStyle::kFixedWidth ? "<pre>" + EscapedMarkup(text) + "</pre>" : text,
+          "--title", caption};
 }
 
 StringList XmessageArguments(const std::string& caption, const std::string& /*text*/,
-                             TDialogButtons buttons) {
+                             TDialogButtons buttons, TDialogStyle style) {
   // xmessage ends with 1 when it cannot open its display: the buttons' own
   // statuses are told apart from that.
   const char* labels = buttons == TDialogButtons::kOk         ? "OK:100"
                        : buttons == TDialogButtons::kOkCancel ? "OK:100,Cancel:101"
-                                                             : "Yes:100,No:101";
+                                                              : "Yes:100,No:101";
+  StringList args = {
+      "-center", "-title", caption, "-buttons", labels, "-default", Split(labels, ':')[0]};
+  if (style == TDialogStyle::kFixedWidth) args.insert(args.end(), {"-fn", "fixed"});
   // The text is read from standard input, so that no text is taken for an option.
-  return {"-center", "-title", caption, "-buttons", labels, "-default", Split(labels, ':')[0],
-          "-file",   "-"};
+  args.insert(args.end(), {"-file", "-"});
+  return args;
 }
 
 constexpr TDialogTool kTools[] = {{"zenity", ZenityArguments, false, 0, 1},
-                                 {"kdialog", KdialogArguments, false, 0, 1},
-                                 {"xmessage", XmessageArguments, true, 100, 101}};
+                                  {"kdialog", KdialogArguments, false, 0, 1},
+                                  {"xmessage", XmessageArguments, true, 100, 101}};
 
 TDialogResult Answer(TDialogButtons buttons, bool first_button) {
   switch (buttons) {
@@ -211,7 +292,7 @@ bool ChoosesFirstButton(const std::string& reply, TDialogButtons buttons) {
 // terminal (never from standard input, which a windowed program leaves alone)
 // with the buttons as the choices.
 TDialogResult AskOnTerminal(const std::string& caption, const std::string& text,
-                           TDialogButtons buttons) {
+                            TDialogButtons buttons) {
   std::fprintf(stderr, "%s:%s\n", caption.c_str(), WithUnixLineEnds(text).c_str());
   if (buttons == TDialogButtons::kOk) return TDialogResult::kOk;
   std::fprintf(stderr, buttons == TDialogButtons::kYesNo ? "[Yes/No] " : "[OK/Cancel] ");
@@ -224,14 +305,14 @@ TDialogResult AskOnTerminal(const std::string& caption, const std::string& text,
 class TPosixDialogs : public TDialogs {
  public:
   TDialogResult ShowMessage(const std::string& caption, const std::string& text,
-                           TDialogButtons buttons) override {
+                            TDialogButtons buttons, TDialogStyle style) override {
     const std::string shown = WithUnixLineEnds(text);
     for (const auto& tool : kTools) {
       if (!DisplayUsable()) break;
       const std::string program = FindProgramOnPath(tool.name);
       if (program.empty()) continue;
-      const TToolRun run = RunAndWait(program, tool.arguments(caption, shown, buttons),
-                                     tool.text_on_input ? shown + "\n" : std::string());
+      const TToolRun run = RunAndWait(program, tool.arguments(caption, shown, buttons, style),
+                                      tool.text_on_input ? shown + "\n" : std::string());
       if (SaysNoDisplay(run.errors)) {
         display_lost = true;
       } else if (run.status == tool.first_button_status ||

@@ -10,12 +10,13 @@ namespace {
 class TWin32Dialogs : public TDialogs {
  public:
   TDialogResult ShowMessage(const std::string& caption, const std::string& text,
-                           TDialogButtons buttons) override {
-    const UINT style = buttons == TDialogButtons::kOk         ? MB_OK
-                       : buttons == TDialogButtons::kOkCancel ? MB_OKCANCEL
-                                                             : MB_YESNO;
+                            TDialogButtons buttons, TDialogStyle style) override {
+    const UINT button_style = buttons == TDialogButtons::kOk         ? MB_OK
+                              : buttons == TDialogButtons::kOkCancel ? MB_OKCANCEL
+                                                                     : MB_YESNO;
+    const UINT icon = style == TDialogStyle::kError ? MB_ICONERROR : 0;
     switch (::MessageBoxW(nullptr, native::Widen(text).c_str(), native::Widen(caption).c_str(),
-                          style)) {
+                          button_style | icon)) {
       case IDOK:
         return TDialogResult::kOk;
       case IDYES:

@@ -9,7 +9,7 @@
 
 namespace tovik {
 
-enum class TRegistryRoot { kLocalMachine, kClassesRoot };
+enum class TRegistryRoot { kLocalMachine, kCurrentUser, kClassesRoot };
 
 // An open key; destroying it closes it.
 class TRegistryKey {
@@ -34,7 +34,7 @@ class TRegistry {
   // allowed). With create, a missing key is made. Null when the key cannot
   // be opened.
   virtual std::unique_ptr<TRegistryKey> OpenKey(TRegistryRoot root, const std::string& path,
-                                               bool create) = 0;
+                                                bool create) = 0;
   // Deletes root\path with its subkeys and values. True when the key is
   // gone afterwards (also when it never existed).
   virtual bool DeleteKey(TRegistryRoot root, const std::string& path) = 0;

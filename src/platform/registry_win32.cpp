@@ -8,7 +8,15 @@ namespace tovik {
 namespace {
 
 HKEY RootHandle(TRegistryRoot root) {
-  return root == TRegistryRoot::kLocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT;
+  switch (root) {
+    case TRegistryRoot::kLocalMachine:
+      return HKEY_LOCAL_MACHINE;
+    case TRegistryRoot::kCurrentUser:
+      return HKEY_CURRENT_USER;
+    case TRegistryRoot::kClassesRoot:
+      break;
+  }
+  return HKEY_CLASSES_ROOT;
 }
 
 class TWin32Key : public TRegistryKey {
@@ -72,7 +80,7 @@ class TWin32Registry : public TRegistry {
   bool Exists() const override { return true; }
 
   std::unique_ptr<TRegistryKey> OpenKey(TRegistryRoot root, const std::string& path,
-                                       bool create) override {
+                                        bool create) override {
     const std::wstring sub_key = SubKey(path);
     HKEY key = nullptr;
     const LONG status = create

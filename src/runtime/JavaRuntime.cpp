@@ -106,7 +106,8 @@ TJavaRuntime::~TJavaRuntime() {
 }
 
 // When no kind is found, the last kind's message names the libraries every
-// kind passed over, so that the user learns of them whatever the order.
+// kind passed over, so that the user learns of them whatever the order;
+// when none was, it says where the search looked.
 std::unique_ptr<TJavaRuntime> TJavaRuntime::Choose(const TRuntimePreferences& preferences,
                                                    const TWarningSink& warn) {
   std::optional<EJavaRuntimeTooOld> too_old;
@@ -122,7 +123,13 @@ std::unique_ptr<TJavaRuntime> TJavaRuntime::Choose(const TRuntimePreferences& pr
     }
   }
   if (too_old) throw *too_old;
-  throw EJavaRuntimeNotFound(RuntimeNotFoundMessage(kinds.back(), passed_over), passed_over);
+  StringList lines = {RuntimeNotFoundMessage(kinds.back(), passed_over)};
+  // Libraries passed over have told the user what to do instead.
+  if (passed_over.empty()) {
+    const StringList sought = WhereRuntimesWereSought();
+    lines.insert(lines.end(), sought.begin(), sought.end());
+  }
+  throw EJavaRuntimeNotFound(Join(lines, "\n"), passed_over);
 }
 
 std::string TJavaRuntime::GetClassPath() {

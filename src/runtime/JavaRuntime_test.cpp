@@ -150,7 +150,10 @@ TEST_F(JavaRuntimeTest, DefaultWithNothingInstalledReportsTheLastKindTried) {
     TJavaRuntime::Choose({});
     FAIL() << "a runtime was found";
   } catch (const EJavaRuntimeNotFound& e) {
-    EXPECT_EQ(e.Message(), "MS Java runtime not found");
+    // The original line, then where the search looked (here the registry).
+    EXPECT_EQ(e.Message(), "MS Java runtime not found\n" + Join(WhereRuntimesWereSought(), "\n"));
+    EXPECT_NE(e.Message().find("HKEY_CURRENT_USER\\SOFTWARE: JavaSoft\\JDK"), std::string::npos)
+        << e.Message();
   }
 }
 
@@ -169,8 +172,8 @@ TEST_F(JavaRuntimeTest, DefaultPrefersJava11WhenAsked) {
 TEST_F(JavaRuntimeTest, RequiringTheJDKPutsItsToolsArchiveFirstOnJava2Only) {
   InstallJava2();
   InstallJava11();
-  registry_.SetValue(TRegistryRoot::kLocalMachine, "\\SOFTWARE\\JavaSoft\\Java Development Kit\\1.2",
-                     "JavaHome", "/jdk12");
+  registry_.SetValue(TRegistryRoot::kLocalMachine,
+                     "\\SOFTWARE\\JavaSoft\\Java Development Kit\\1.2", "JavaHome", "/jdk12");
   const std::string tools = ExpandFileName("/jdk12/lib/tools.jar");
   {
     TJavaRuntime java11(rkJava11, {.RequireJDK = true});

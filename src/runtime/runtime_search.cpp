@@ -127,13 +127,14 @@ struct TModernCandidate {
 };
 
 // A modern home's VM: the RuntimeLib its key names, else the HotSpot server
-// VM, else the client VM, in the Windows layout or the POSIX ones; empty
-// when it has none this program can load.
+// VM, else the client VM, else OpenJ9's, in the Windows layout or the POSIX
+// ones; empty when it has none this program can load.
 std::string ModernVMLibrary(const TModernCandidate& candidate, TSearchPreferences preferences) {
   const std::string jvm = LibraryFileName("jvm");
   for (const std::string& library :
        {candidate.runtime_lib, JoinPath(candidate.home, {"bin", "server", jvm}),
-        JoinPath(candidate.home, {"bin", "client", jvm}), HomeVMLibrary(candidate.home)}) {
+        JoinPath(candidate.home, {"bin", "client", jvm}),
+        JoinPath(candidate.home, {"bin", "j9vm", jvm}), HomeVMLibrary(candidate.home)}) {
     if (!library.empty() && IsUsableLibrary(library, preferences)) return library;
   }
   return {};
@@ -184,7 +185,8 @@ std::vector<TModernCandidate> NativeCandidates() {
   return candidates;
 }
 
-// Where the Java of today's Windows is registered under HKEY_LOCAL_MACHINE:
+// Where the Java of today's Windows is registered, below SOFTWARE of the
+// machine's keys and, for an installation made for one user, of the user's:
 // one key per version (or build name) below each parent, the home in the
 // value named, below the version key's subpath.
 struct TModernRow {
@@ -193,23 +195,34 @@ struct TModernRow {
   const char* home_value;
 };
 constexpr TModernRow kModernRows[] = {
-    {"\\SOFTWARE\\JavaSoft\\JDK", "", "JavaHome"},
-    {"\\SOFTWARE\\JavaSoft\\JRE", "", "JavaHome"},
-    {"\\SOFTWARE\\JavaSoft\\Java Runtime Environment", "", "JavaHome"},
-    {"\\SOFTWARE\\Eclipse Adoptium\\JDK", "\\hotspot\\MSI", "Path"},
-    {"\\SOFTWARE\\Eclipse Adoptium\\JRE", "\\hotspot\\MSI", "Path"},
-    {"\\SOFTWARE\\Microsoft\\JDK", "\\hotspot\\MSI", "Path"},
-    {"\\SOFTWARE\\Azul Systems\\Zulu", "", "InstallationPath"},
+    {"JavaSoft\\JDK", "", "JavaHome"},
+    {"JavaSoft\\JRE", "", "JavaHome"},
+    {"JavaSoft\\Java Runtime Environment", "", "JavaHome"},
+    {"Eclipse Adoptium\\JDK", "\\hotspot\\MSI", "Path"},
+    {"Eclipse Adoptium\\JRE", "\\hotspot\\MSI", "Path"},
+    {"Eclipse Foundation\\JDK", "\\hotspot\\MSI", "Path"},
+    {"Eclipse Foundation\\JRE", "\\hotspot\\MSI", "Path"},
+    {"AdoptOpenJDK\\JDK", "\\hotspot\\MSI", "Path"},
+    {"AdoptOpenJDK\\JRE", "\\hotspot\\MSI", "Path"},
+    {"Microsoft\\JDK", "\\hotspot\\MSI", "Path"},
+    {"Azul Systems\\Zulu", "", "InstallationPath"},
+    {"BellSoft\\Liberica", "", "InstallationPath"},
+    {"Semeru\\JDK", "\\openj9\\MSI", "Path"},
+    {"Semeru\\JRE", "\\openj9\\MSI", "Path"},
 };
+constexpr TRegistryRoot kModernRoots[] = {TRegistryRoot::kLocalMachine,
+                                          TRegistryRoot::kCurrentUser};
 // The original rows read the versions up to 1.3 below "Java Runtime
 // Environment"; the modern rows take those after.
 const std::vector<int> kLastOriginalVersion = {1, 3};
 
 // The versions of a modern row, the newest first.
-void AddRowCandidates(const TModernRow& row, std::vector<TModernCandidate>& candidates) {
-  const auto parent = OpenMachineKey(row.parent);
-  if (!parent) return;
-  StringList versions = parent->SubkeyNames();
+void AddRowCandidates(TRegistryRoot root, const TModernRow& row,
+                      std::vector<TModernCandidate>& candidates) {
+  const std::string parent = std::string("\\SOFTWARE\\") + row.parent;
+  const auto parent_key = CurrentRegistry().OpenKey(root, parent, false);
+  if (!parent_key) return;
+  StringList versions = parent_key->SubkeyNames();
   std::stable_sort(versions.begin(), versions.end(), [](const auto& a, const auto& b) {
     return VersionNumbers(a) > VersionNumbers(b);
   });
@@ -219,7 +232,7 @@ void AddRowCandidates(const TModernRow& row, std::vector<TModernCandidate>& cand
       continue;
     }
     const auto key =
-        OpenMachineKey((std::string(row.parent) + "\\" + version + row.below_version).c_str());
+        CurrentRegistry().OpenKey(root, parent + "\\" + version + row.below_version, false);
     if (key) {
       candidates.push_back(
           {.home = key->ReadString(row.home_value), .runtime_lib = key->ReadString("RuntimeLib")});
@@ -230,7 +243,9 @@ void AddRowCandidates(const TModernRow& row, std::vector<TModernCandidate>& cand
 std::vector<TModernCandidate> RegistryCandidates() {
   std::vector<TModernCandidate> candidates = {
       {.home = GetEnv("JAVA_HOME"), .runtime_lib = {}, .pinned = true}};
-  for (const auto& row : kModernRows) AddRowCandidates(row, candidates);
+  for (const TRegistryRoot root : kModernRoots) {
+    for (const auto& row : kModernRows) AddRowCandidates(root, row, candidates);
+  }
   return candidates;
 }
 
@@ -262,6 +277,11 @@ std::optional<TRuntimeLocation> FindMicrosoft(TSearchPreferences preferences) {
       .IsJava11 = true, .IsMicrosoft = true, .JavaHome = system_dir, .LibraryPath = library};
 }
 
+// "<what> (<value>)", or "<what> (<none>)" for an empty value.
+std::string Named(const std::string& what, const std::string& value, const char* none) {
+  return what + " (" + (value.empty() ? none : value.c_str()) + ")";
+}
+
 }  // namespace
 
 std::optional<TRuntimeLocation> FindRuntime(TRuntimeKind kind, TSearchPreferences preferences) {
@@ -286,6 +306,30 @@ std::string RuntimeNotFoundMessage(TRuntimeKind kind, const StringList& other_ma
         ". Use the build of the program for that machine";
   }
   return message;
+}
+
+StringList WhereRuntimesWereSought() {
+  std::string looked_at_java_home = "Looked at ";
+  looked_at_java_home += Named("JAVA_HOME", GetEnv("JAVA_HOME"), "not set") + ",";
+  const std::string advice = "Install a JDK, or set JAVA_HOME to the directory of one.";
+  if (!CurrentRegistry().Exists()) {
+    const std::string java_on_path = Named("the java on PATH", FindProgramOnPath("java"), "none");
+    return {looked_at_java_home, java_on_path + " and the Java homes in " + kNativeJvmDir + ".",
+            advice};
+  }
+  StringList modern_parents;
+  for (const auto& row : kModernRows) modern_parents.push_back(row.parent);
+  const std::string modern_keys = Join(modern_parents, ", ");
+  const std::string javai = LibraryFileName("javai");
+  return {
+      looked_at_java_home,
+      "the registry keys of Java 1.1 to 1.3 below HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft and "
+      "HKEY_LOCAL_MACHINE\\SOFTWARE\\IBM,",
+      "the registry keys below HKEY_LOCAL_MACHINE\\SOFTWARE, then HKEY_CURRENT_USER\\SOFTWARE: " +
+          modern_keys + ",",
+      javai + " on the library search path and " + LibraryFileName("msjava") +
+          " in the system directory.",
+      advice};
 }
 
 std::array<TRuntimeKind, 3> PreferenceOrder(bool java11_first, bool microsoft_first) {

@@ -61,6 +61,10 @@ std::optional<TRuntimeLocation> FindRuntime(TRuntimeKind kind, TSearchPreference
 // the user knows to run the build of the suite that can load them.
 std::string RuntimeNotFoundMessage(TRuntimeKind kind, const StringList& other_machine_libraries);
 
+// Where the searches of all kinds looked and what the user can do, as the
+// lines that follow "... runtime not found" when no kind was found at all.
+StringList WhereRuntimesWereSought();
+
 // The kinds tried in turn for the process's runtime. With both preferences
 // set (the launcher's "-m" sets both) the two kinds that speak JNI 1.1 come
 // first, Java 1.1 before Microsoft, and Java 2 is still tried last.

@@ -226,48 +226,84 @@ TEST_F(RuntimeSearchTest, ToolsArchiveComesFromTheNewestJDKKeyThatOpens) {
 }
 
 // The Java of today's Windows: after the original Java 2 rows, JAVA_HOME, then
-// the modern rows in their order, the newest version first within each, the
-// server VM before the client VM.
+// the modern rows in their order below the machine's keys, then the same
+// below the user's, the newest version first within each, the server VM
+// before the client VM.
 TEST_F(RuntimeSearchTest, ModernRuntimesComeAfterTheOriginalRowsInTheirOrder) {
   const std::string saved_java_home = GetEnv("JAVA_HOME");
   const auto home = [&](const std::string& name, const char* vm = "server") {
     Touch(fs::path(name) / "bin" / vm / kJvm);
     return Path(name);
   };
+  constexpr TRegistryRoot kMachine = TRegistryRoot::kLocalMachine;
+  constexpr TRegistryRoot kUser = TRegistryRoot::kCurrentUser;
   const std::string software = "\\SOFTWARE\\";
   const struct {
+    TRegistryRoot root;
     std::string key, value, home;
+    const char* vm;
   } rows[] = {
       // Taken in this order when each row above is removed in turn.
-      {"", "", home("java_home")},  // JAVA_HOME
-      {software + "JavaSoft\\JDK\\17.0.2", "JavaHome", home("jdk17")},
-      {software + "JavaSoft\\JDK\\11", "JavaHome", home("jdk11")},
-      {software + "JavaSoft\\JRE\\9", "JavaHome", home("jre9", "client")},
-      {software + "JavaSoft\\Java Runtime Environment\\1.8", "JavaHome", home("jre8")},
-      {software + "Eclipse Adoptium\\JDK\\21.0.1.12\\hotspot\\MSI", "Path", home("temurin")},
-      {software + "Eclipse Adoptium\\JRE\\21.0.1.12\\hotspot\\MSI", "Path", home("temurin-jre")},
-      {software + "Microsoft\\JDK\\17.0.9.8\\hotspot\\MSI", "Path", home("microsoft")},
-      {software + "Azul Systems\\Zulu\\zulu-17", "InstallationPath", home("zulu")},
+      {kMachine, "", "", home("java_home"), "server"},  // JAVA_HOME
+      {kMachine, software + "JavaSoft\\JDK\\17.0.2", "JavaHome", home("jdk17"), "server"},
+      {kMachine, software + "JavaSoft\\JDK\\11", "JavaHome", home("jdk11"), "server"},
+      {kMachine, software + "JavaSoft\\JRE\\9", "JavaHome", home("jre9", "client"), "client"},
+      {kMachine, software + "JavaSoft\\Java Runtime Environment\\1.8", "JavaHome", home("jre8"),
+       "server"},
+      {kMachine, software + "Eclipse Adoptium\\JDK\\21.0.1.12\\hotspot\\MSI", "Path",
+       home("temurin"), "server"},
+      {kMachine, software + "Eclipse Adoptium\\JRE\\21.0.1.12\\hotspot\\MSI", "Path",
+       home("temurin-jre"), "server"},
+      {kMachine, software + "Eclipse Foundation\\JDK\\17.0.1.12\\hotspot\\MSI", "Path",
+       home("foundation"), "server"},
+      {kMachine, software + "Eclipse Foundation\\JRE\\17.0.1.12\\hotspot\\MSI", "Path",
+       home("foundation-jre"), "server"},
+      {kMachine, software + "AdoptOpenJDK\\JDK\\16.0.2.7\\hotspot\\MSI", "Path",
+       home("adoptopenjdk"), "server"},
+      {kMachine, software + "AdoptOpenJDK\\JRE\\11.0.11.9\\hotspot\\MSI", "Path",
+       home("adoptopenjdk-jre"), "server"},
+      {kMachine, software + "Microsoft\\JDK\\17.0.9.8\\hotspot\\MSI", "Path", home("microsoft"),
+       "server"},
+      {kMachine, software + "Azul Systems\\Zulu\\zulu-17", "InstallationPath", home("zulu"),
+       "server"},
+      {kMachine, software + "BellSoft\\Liberica\\jdk-21", "InstallationPath", home("liberica"),
+       "server"},
+      {kMachine, software + "Semeru\\JDK\\17.0.9.9\\openj9\\MSI", "Path", home("semeru", "j9vm"),
+       "j9vm"},
+      {kMachine, software + "Semeru\\JRE\\17.0.9.9\\openj9\\MSI", "Path",
+       home("semeru-jre", "j9vm"), "j9vm"},
+      // The same rows for one user, after all of the machine's.
+      {kUser, software + "JavaSoft\\JDK\\21", "JavaHome", home("user-jdk21"), "server"},
+      {kUser, software + "JavaSoft\\JDK\\17", "JavaHome", home("user-jdk17"), "server"},
+      {kUser, software + "Eclipse Adoptium\\JDK\\21.0.1.12\\hotspot\\MSI", "Path",
+       home("user-temurin"), "server"},
+      {kUser, software + "AdoptOpenJDK\\JDK\\11.0.11.9\\hotspot\\MSI", "Path",
+       home("user-adoptopenjdk"), "server"},
+      {kUser, software + "BellSoft\\Liberica\\jdk-17", "InstallationPath", home("user-liberica"),
+       "server"},
+      {kUser, software + "Semeru\\JDK\\21.0.1.12\\openj9\\MSI", "Path", home("user-semeru", "j9vm"),
+       "j9vm"},
   };
   SetEnv("JAVA_HOME", rows[0].home);
   for (const auto& row : rows) {
-    if (!row.key.empty()) Set(row.key.c_str(), row.value, row.home + PathDelimiter());
+    if (!row.key.empty()) {
+      registry_.SetValue(row.root, row.key, row.value, row.home + PathDelimiter());
+    }
   }
   // The original rows come first; a version up to 1.3 belongs to them.
   Set(kJre13, "RuntimeLib", Touch(fs::path("jre13") / "bin" / "classic" / kJvm));
   EXPECT_EQ(FindRuntime(rkJava2, {})->JavaHome, Path("jre13"));
-  registry_.DeleteKey(TRegistryRoot::kLocalMachine, kJre13);
+  registry_.DeleteKey(kMachine, kJre13);
   for (const auto& row : rows) {
     const auto found = FindRuntime(rkJava2, {});
     ASSERT_TRUE(found) << row.home;
     EXPECT_EQ(found->JavaHome, row.home);
     EXPECT_TRUE(found->IsModern && found->IsHotspot && !found->IsJava11);
-    const bool client = row.home == Path("jre9");
-    EXPECT_EQ(found->LibraryPath, JoinPath(row.home, {"bin", client ? "client" : "server", kJvm}));
+    EXPECT_EQ(found->LibraryPath, JoinPath(row.home, {"bin", row.vm, kJvm}));
     if (row.key.empty()) {
       SetEnv("JAVA_HOME", "");
     } else {
-      registry_.DeleteKey(TRegistryRoot::kLocalMachine, row.key);
+      registry_.DeleteKey(row.root, row.key);
     }
   }
   EXPECT_FALSE(FindRuntime(rkJava2, {}));
@@ -307,12 +343,9 @@ TEST_F(RuntimeSearchTest, TheReleaseAProgramNeedsPicksAmongTheModernRuntimes) {
     StringList too_old;
     std::string unusable_java_home;
   } cases[] = {
-      {"", 0, jdk17, {}, ""},
-      {"", 17, jdk17, {}, ""},
-      {"", 21, "", {jdk17, jdk11}, ""},
-      {jdk11, 0, jdk11, {}, ""},
-      {jdk11, 17, "", {jdk11}, ""},
-      {no_runtime, 17, jdk17, {}, no_runtime},
+      {"", 0, jdk17, {}, ""},           {"", 17, jdk17, {}, ""},
+      {"", 21, "", {jdk17, jdk11}, ""}, {jdk11, 0, jdk11, {}, ""},
+      {jdk11, 17, "", {jdk11}, ""},     {no_runtime, 17, jdk17, {}, no_runtime},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("JAVA_HOME=" + c.java_home + " min_release=" + std::to_string(c.min_release));

@@ -1,5 +1,5 @@
 // Message boxes for tests: they keep what is shown, each as "caption: text",
-// and answer the questions from a list, then with the safe answer (Cancel or
+// with its style, and answer the questions from a list, then with the safe answer (Cancel or
 // No), as a user who says nothing.
 #pragma once
 
@@ -23,14 +23,16 @@ class FakeDialogs : public TDialogs {
   FakeDialogs& operator=(const FakeDialogs&) = delete;
 
   TDialogResult ShowMessage(const std::string& caption, const std::string& text,
-                           TDialogButtons buttons) override {
+                            TDialogButtons buttons, TDialogStyle style) override {
     Shown.push_back(caption + ": " + text);
+    Styles.push_back(style);
     if (buttons == TDialogButtons::kOk) return TDialogResult::kOk;
     if (next_ < answers_.size()) return answers_[next_++];
     return buttons == TDialogButtons::kYesNo ? TDialogResult::kNo : TDialogResult::kCancel;
   }
 
   std::vector<std::string> Shown;
+  std::vector<TDialogStyle> Styles;
 
  private:
   std::vector<TDialogResult> answers_;

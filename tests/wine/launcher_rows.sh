@@ -125,6 +125,60 @@ main Hello
 destroy"
 case_end
 
+# Today's other vendor keys, each alone in the registry: the home it names
+# runs, below HKEY_LOCAL_MACHINE and, for an installation made for one user,
+# below HKEY_CURRENT_USER.
+vendor_home() {  # vendor_home TREE VM_DIRECTORY IMPLEMENTOR VERSION
+  runtime "$1" "bin/$2/jvm.dll" $jvm
+  printf 'IMPLEMENTOR="%s"\nJAVA_VERSION="%s"\n' "$3" "$4" >"$work/$1/release"
+}
+while IFS='|' read -r root subkey value tree vm implementor version; do
+  vendor_home "$tree" "$vm" "$implementor" "$version"
+  key "$root\\SOFTWARE\\$subkey" "$value" "$(win "$work/$tree")" | registry
+  case_start "a runtime registered at $root\\SOFTWARE\\$subkey"
+  run "$work/app" tovik.exe Hello
+  expect_code 0
+  expect_output "$(launched "$implementor java $version VM" "$(win "$work/$tree")")"
+  case_end
+done <<'ROWS'
+HKEY_LOCAL_MACHINE|BellSoft\Liberica\jdk-21|InstallationPath|liberica|server|BellSoft|21.0.1
+HKEY_LOCAL_MACHINE|Semeru\JDK\17.0.9.9\openj9\MSI|Path|semeru|j9vm|IBM Corporation|17.0.9
+HKEY_LOCAL_MACHINE|Semeru\JRE\11.0.21.9\openj9\MSI|Path|semeru-jre|j9vm|IBM Corporation|11.0.21
+HKEY_LOCAL_MACHINE|AdoptOpenJDK\JDK\16.0.2.7\hotspot\MSI|Path|adoptopenjdk|server|AdoptOpenJDK|16.0.2
+HKEY_LOCAL_MACHINE|AdoptOpenJDK\JRE\11.0.11.9\hotspot\MSI|Path|adoptopenjdk-jre|server|AdoptOpenJDK|11.0.11
+HKEY_LOCAL_MACHINE|Eclipse Foundation\JDK\17.0.1.12\hotspot\MSI|Path|foundation|server|Eclipse Adoptium|17.0.1
+HKEY_LOCAL_MACHINE|Eclipse Foundation\JRE\17.0.1.12\hotspot\MSI|Path|foundation-jre|server|Eclipse Adoptium|17.0.1
+HKEY_CURRENT_USER|JavaSoft\JDK\21|JavaHome|user-jdk|server|Oracle Corporation|21.0.1
+HKEY_CURRENT_USER|Eclipse Adoptium\JDK\21.0.1.12\hotspot\MSI|Path|user-temurin|server|Eclipse Adoptium|21.0.1
+HKEY_CURRENT_USER|Eclipse Foundation\JDK\17.0.1.12\hotspot\MSI|Path|user-foundation|server|Eclipse Adoptium|17.0.1
+HKEY_CURRENT_USER|AdoptOpenJDK\JDK\11.0.11.9\hotspot\MSI|Path|user-adoptopenjdk|server|AdoptOpenJDK|11.0.11
+HKEY_CURRENT_USER|Microsoft\JDK\17.0.9.8\hotspot\MSI|Path|user-microsoft|server|Microsoft|17.0.9
+HKEY_CURRENT_USER|Azul Systems\Zulu\zulu-17|InstallationPath|user-zulu|server|Azul Systems, Inc.|17.0.9
+HKEY_CURRENT_USER|BellSoft\Liberica\jdk-17|InstallationPath|user-liberica|server|BellSoft|17.0.9
+HKEY_CURRENT_USER|Semeru\JDK\21.0.1.12\openj9\MSI|Path|user-semeru|j9vm|IBM Corporation|21.0.1
+ROWS
+
+# The machine's keys before the user's, however new the user's runtime; the
+# newest version first among the user's.
+{
+  key "$software\\BellSoft\\Liberica\\jdk-21" InstallationPath "$(win "$work/liberica")"
+  key "HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft\\JDK\\21" JavaHome "$(win "$work/user-jdk")"
+} | registry
+case_start "a runtime of the machine before a newer one of the user"
+run "$work/app" tovik.exe Hello
+expect_code 0
+expect_output "$(launched "BellSoft java 21.0.1 VM" "$(win "$work/liberica")")"
+case_end
+{
+  key "HKEY_CURRENT_USER\\SOFTWARE\\Semeru\\JDK\\21.0.1.12\\openj9\\MSI" Path "$(win "$work/user-semeru")"
+  key "HKEY_CURRENT_USER\\SOFTWARE\\Semeru\\JDK\\11.0.21.9\\openj9\\MSI" Path "$(win "$work/semeru-jre")"
+} | registry
+case_start "the user's newest version first"
+run "$work/app" tovik.exe Hello
+expect_code 0
+expect_output "$(launched "IBM Corporation java 21.0.1 VM" "$(win "$work/user-semeru")")"
+case_end
+
 # The JNI 1.1 record and the exit hook: System.exit(3) ends the process
 # through the launcher's exit, with its pause prompt.
 key "$jdk11key" JavaHome "$(win "$work/jdk11")" | registry
@@ -195,10 +249,10 @@ expect_output "$(launched "Microsoft java 1.1 VM" 'C:\windows\system32')"
 case_end
 rm -f "$sysdir/msjava.dll"
 
-case_start "no runtime at all"
-run "$work/app" tovik.exe -q Hello
+case_start "no runtime at all: where the search looked, and what to do"
+JAVA_HOME= run "$work/app" tovik.exe -q Hello
 expect_code 1
-expect_output "MS Java runtime not found"
+expect_output "$no_runtime_message"
 case_end
 
 case_start "no arguments: the usage text"

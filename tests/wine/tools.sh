@@ -19,10 +19,29 @@ java2() {  # the registry with one Java 2 row, whose home is TREE
 mkdir -p "$work/app"
 registry </dev/null
 case_start "tovikw with no runtime: one message box, exit code 1"
-run_windowed no-runtime 'Tovik Java Launcher' "$work/app" tovikw.exe Hello
+JAVA_HOME= run_windowed no-runtime 'Tovik Java Launcher' "$work/app" tovikw.exe Hello
 expect_code 1
-expect_boxes 'Tovik Java Launcher: \r\nMS Java runtime not found'
+# The trace cuts a long text short: one box of the caption, whose text
+# begins with these lines.
+[ "$(grep -c 'Call user32\.MessageBoxW(' "$work/relay")" -eq 1 ] &&
+  grep -qF 'L"\r\nMS Java runtime not found\r\nLooked at JAVA_HOME (not set),\r\nthe registry keys of Java 1.1' "$work/relay" &&
+  grep -qF 'L"Tovik Java Launcher"' "$work/relay" ||
+  fail "  message boxes:" "$(grep 'MessageBoxW(' "$work/relay")"
 case_end
+
+# The compile utility and the JPython launcher say the same, after tovikc's
+# banner.
+mkdir -p "$work/none/src"
+printf 'public class A {}\n' >"$work/none/src/A.java"
+printf "print 'hello'\n" >"$work/none/hello.py"
+for tool in "tovikc.exe src" "tovikp.exe -q hello.py"; do
+  case_start "${tool%% *} with no runtime: where it looked, and what to do"
+  # shellcheck disable=SC2086
+  JAVA_HOME= run "$work/none" $tool
+  expect_code 1
+  [[ $output == *"$no_runtime_message" ]] || fail "  output:" "$output" "  expected at its end:" "$no_runtime_message"
+  case_end
+done
 
 java2 jre
 # An archive target: its manifest names the class, and the archives in lib\

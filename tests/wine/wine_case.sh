@@ -21,12 +21,21 @@ win() { printf 'Z:%s' "${1//\//\\}"; }
 # A value as a .reg file writes it: backslashes doubled.
 regtext() { printf '%s' "${1//\\/\\\\}"; }
 
+# The keys below SOFTWARE where Java runtimes are registered, of the machine
+# and of the user.
+runtime_vendor_keys=(JavaSoft IBM 'Eclipse Adoptium' 'Eclipse Foundation' AdoptOpenJDK
+  'Microsoft\JDK' 'Azul Systems' BellSoft Semeru)
+
 # Replaces the runtime keys of the registry with the .reg lines on standard
 # input (a UTF-16 file, so that any name survives), through Wine's reg.
 registry() {
   {
     printf 'Windows Registry Editor Version 5.00\n\n'
-    printf '[-HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft]\n\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\IBM]\n\n'
+    for root in HKEY_LOCAL_MACHINE HKEY_CURRENT_USER; do
+      for vendor in "${runtime_vendor_keys[@]}"; do
+        printf '[-%s\\SOFTWARE\\%s]\n\n' "$root" "$vendor"
+      done
+    done
     cat
   } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16 >"$work/state.reg"
   wine reg import "$(win "$work/state.reg")" >/dev/null 2>&1 ||
@@ -56,7 +65,7 @@ start_display() {
 # the build, or at the host path PROGRAM) with Wine's trace of MessageBoxW;
 # each box of that caption is kept as a screenshot and answered with Return.
 # Sets $boxes to one "caption: text" line per box (the text as the trace
-# escapes it) and $code.
+# escapes it), $box_styles to their styles (hexadecimal) and $code.
 run_windowed() {
   local name=$1 caption=$2 dir=$3 program=$4
   shift 4
@@ -79,10 +88,19 @@ run_windowed() {
   code=$?
   boxes=$(sed -n 's/^.*Call user32\.MessageBoxW([0-9a-f]*,[0-9a-f]* L"\(.*\)",[0-9a-f]* L"\(.*\)",[0-9a-f]*) ret=.*$/\2: \1/p' \
     "$work/relay")
+  box_styles=$(sed -n 's/^.*Call user32\.MessageBoxW(.*,\([0-9a-f]*\)) ret=.*$/\1/p' "$work/relay")
 }
 expect_boxes() {
   [ "$boxes" = "$1" ] || fail "  message boxes:" "$boxes" "  expected:" "$1"
 }
+
+# What a tool says when it finds no Java runtime at all, with JAVA_HOME unset.
+no_runtime_message='MS Java runtime not found
+Looked at JAVA_HOME (not set),
+the registry keys of Java 1.1 to 1.3 below HKEY_LOCAL_MACHINE\SOFTWARE\JavaSoft and HKEY_LOCAL_MACHINE\SOFTWARE\IBM,
+the registry keys below HKEY_LOCAL_MACHINE\SOFTWARE, then HKEY_CURRENT_USER\SOFTWARE: JavaSoft\JDK, JavaSoft\JRE, JavaSoft\Java Runtime Environment, Eclipse Adoptium\JDK, Eclipse Adoptium\JRE, Eclipse Foundation\JDK, Eclipse Foundation\JRE, AdoptOpenJDK\JDK, AdoptOpenJDK\JRE, Microsoft\JDK, Azul Systems\Zulu, BellSoft\Liberica, Semeru\JDK, Semeru\JRE,
+javai.dll on the library search path and msjava.dll in the system directory.
+Install a JDK, or set JAVA_HOME to the directory of one.'
 
 case_name=
 case_failed=0
