@@ -259,6 +259,18 @@ TEST_F(DebianJythonTest, TheWordsAfterACommandAreItsArgumentsAsJythonGivesThem) 
   EXPECT_EQ(result.out, jython.out) << jython.err;
 }
 
+// An argument file holds the tool's words up to the command; what follows
+// the command, in the file or after it, is the command's, as typed.
+TEST_F(DebianJythonTest, AnArgumentFileExpandsUpToTheCommand) {
+  ws_.Write("py.args", "-q -c 'import sys; print(sys.argv)' x @y\n");
+  const ProcessResult result = Tovikp({"@py.args", "@z"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "['-c', 'x', '@y', '@z']\n");
+  const ProcessResult missing = Tovikp({"@nope.args"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.out + missing.err, "Error: could not open `nope.args'\n");
+}
+
 // With /usr/share hidden and a jython on the PATH that leads nowhere, there
 // is nothing to find: the message says where the search looked.
 TEST(JPythonSearchTest, NoInstallationTellsWhereTheSearchLooked) {

@@ -255,8 +255,18 @@ void FindJPythonHome(std::string& dir, const StringList& roots) {
   if (const auto found = FindJPythonInstallation(search)) dir = found->Home;
 }
 
+TWordRole JPythonWordRole(const std::string& word) {
+  if (word.empty()) return TWordRole::kOption;
+  if (word[0] != '-') return TWordRole::kTarget;
+  const std::string option = LowerCase(word);
+  if (option == "-c") return TWordRole::kTargetFollows;
+  if (option == "-cp" || option == "-classpath") return TWordRole::kOptionWithValue;
+  return TWordRole::kOption;
+}
+
 int RunJPython(const StringList& command_line, TJavaHost& java, const TJPythonSearch& search) {
-  const TJPythonArguments arguments = ParseJPythonArguments(command_line);
+  const TJPythonArguments arguments =
+      ParseJPythonArguments(ExpandArgumentFiles(command_line, JPythonWordRole));
   if (arguments.ShowUsage) {
     ShowJPythonUsage(command_line.at(0));
     return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/arg_files.h"
 #include "platform/exception.h"
 #include "platform/text.h"
 #include "runtime/java_host.h"
@@ -28,6 +29,9 @@ struct TJPythonArguments {
 
 // Parses arguments[1..] (arguments[0], the program path, is not looked at).
 TJPythonArguments ParseJPythonArguments(const StringList& arguments);
+// How the parser takes a word, for the expansion of argument files: the
+// script, and -c's command, end the words the tool reads.
+TWordRole JPythonWordRole(const std::string& word);
 
 void ShowJPythonBanner();
 // The banner and the usage text, with the program's name.

@@ -64,6 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         ParseCase{{"-QUIET", "s"}, {}, "s", {}, {}, false, true}));
 
+// Argument files expand up to the script or -c's command; what follows is
+// the script's, as typed.
+TEST(JPythonWordRoleTest, TheScriptAndTheCommandEndTheToolsWords) {
+  const std::pair<const char*, TWordRole> rows[] = {{"-q", TWordRole::kOption},
+                                                    {"-Dx=1", TWordRole::kOption},
+                                                    {"-cp", TWordRole::kOptionWithValue},
+                                                    {"-CLASSPATH", TWordRole::kOptionWithValue},
+                                                    {"-c", TWordRole::kTargetFollows},
+                                                    {"hello.py", TWordRole::kTarget},
+                                                    {"", TWordRole::kOption}};
+  for (const auto& [word, role] : rows) EXPECT_EQ(JPythonWordRole(word), role) << word;
+}
+
 TEST(ParseJPythonArgumentsTest, UsageOnlyAsTheFirstArgument) {
   EXPECT_TRUE(ParseJPythonArguments({"tovikp", "-?"}).ShowUsage);
   EXPECT_TRUE(ParseJPythonArguments({"tovikp", "/?"}).ShowUsage);
