@@ -334,6 +334,24 @@ TEST_F(SourceCacheRunTest, AnEntryUnusedForSixtyDaysIsRemovedByALaterLaunch) {
   EXPECT_FALSE(fs::exists(unused));
 }
 
+// The status report names the runtime, and says whether it compiles the
+// source or runs the classes the cache holds for it.
+TEST_F(SourceCacheRunTest, TheReportSaysWhetherTheClassesCameFromTheCache) {
+  for (const char* said : {"compiling it with that runtime's compiler",
+                           "running the classes it compiled before, from the cache"}) {
+    const ProcessResult result = Tovik({"src/demo/Main.java"});
+    EXPECT_EQ(result.out, "42\n") << result.err;
+    const auto lines = Lines(result.err);
+    ASSERT_EQ(lines.size(), 8u) << result.err;
+    EXPECT_EQ(lines[3], "launching source src/demo/Main.java");
+    EXPECT_TRUE(lines[4].starts_with("using the ") &&
+                lines[4].find(" VM in: /") != std::string::npos)
+        << lines[4];
+    EXPECT_EQ(lines[5], said);
+    EXPECT_TRUE(lines[6].starts_with("with classpath: " + ws_.Path("src"))) << lines[6];
+  }
+}
+
 TEST_F(SourceCacheRunTest, ClearCacheEmptiesIt) {
   ExpectRuns("42\n");
   const ProcessResult cleared = Tovik({"--clear-cache"});

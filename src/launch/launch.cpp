@@ -300,7 +300,7 @@ int LaunchTarget(const TLaunchArguments& arguments, TJavaHost& java,
     return LaunchClass(arguments.Target, kind, arguments, java, show_applet, false, report);
   }
   try {
-    return RunSourceFile(arguments.Target, arguments, java);
+    return RunSourceFile(arguments.Target, arguments, java, report);
   } catch (const EJavaClassNotFound&) {
     const std::string class_target = ChangeFileExt(arguments.Target, "");
     return LaunchClass(class_target, TargetKindOf(class_target), arguments, java, show_applet, true,

@@ -85,6 +85,17 @@ inline StringList LaunchReport(const std::string& dotted_name, const std::string
           ""};
 }
 
+// The status report of a source file: the runtime that compiles it, or
+// compiled the classes the cache holds for it.
+inline StringList SourceLaunchReport(const std::string& source, const std::string& vm,
+                                     const std::string& home, const std::string& class_path,
+                                     bool cached) {
+  return {"launching source " + source, RuntimeInUse(vm, home),
+          cached ? "running the classes it compiled before, from the cache"
+                 : "compiling it with that runtime's compiler",
+          "with classpath: " + class_path, ""};
+}
+
 inline std::string NeedsNewerJava(const std::string& file_name, int release, int class_version,
                                   const std::string& installed) {
   return file_name + " needs Java " + std::to_string(release) + " or later (class file version " +

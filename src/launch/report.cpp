@@ -39,6 +39,11 @@ void ReportLaunch(TJavaHost& java, const std::string& class_name) {
       LaunchReport(SlashesToDots(class_name), VMName(java), java.JavaHome(), java.GetClassPath()));
 }
 
+void ReportSourceLaunch(TJavaHost& java, const std::string& source_file, bool cached) {
+  ShowLines(
+      SourceLaunchReport(source_file, VMName(java), java.JavaHome(), java.GetClassPath(), cached));
+}
+
 void ReportClassNotLoaded(const std::string& class_name, const std::string& file_name,
                           const std::string& reason) {
   StringList lines = file_name.empty() ? ClassNotFound(SlashesToDots(class_name))

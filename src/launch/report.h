@@ -14,6 +14,9 @@ std::string RuntimeLine(const TJavaHost& java);
 // class path, an empty line.
 void ReportLaunch(TJavaHost& java, const std::string& class_name);
 
+// The status report of a source file, run from the cache or compiled.
+void ReportSourceLaunch(TJavaHost& java, const std::string& source_file, bool cached);
+
 // The report for a class the VM cannot find or load; file_name is the class
 // file the class came from, or empty when it was launched by name. A reason
 // the VM gave follows as a line of its own.

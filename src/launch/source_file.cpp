@@ -10,6 +10,7 @@
 #include "jni/JUtils.h"
 #include "jni/java_env.h"
 #include "launch/launch_texts.h"
+#include "launch/report.h"
 #include "launch/source_cache.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -113,7 +114,7 @@ StringList KeyOptions(const StringList& vm_options, StringList compiler_options)
 }  // namespace
 
 int RunSourceFile(const std::string& source_file, const TLaunchArguments& arguments,
-                  TJavaHost& java) {
+                  TJavaHost& java, bool report) {
   java.Choose(arguments.Runtime);
   // The class loader class ends a failed compile with System.exit.
   java.SetExitHook(ExitProgram);
@@ -136,7 +137,9 @@ int RunSourceFile(const std::string& source_file, const TLaunchArguments& argume
   const std::string key = CacheKey(runtime, Split(java.GetClassPath(), ListSeparator()),
                                    KeyOptions(arguments.VmOptions, compiler_options));
   const std::string entry = cache.EntryDir(full_path, runtime);
-  if (const auto hit = cache.Find(entry, key, now)) {
+  const auto hit = cache.Find(entry, key, now);
+  if (report) ReportSourceLaunch(java, source_file, hit.has_value());
+  if (hit) {
     return RunCachedClasses(*hit, arguments.ProgramArgs, java, [&] { cache.Forget(entry); });
   }
   TVMOptions& options = java.VMOptions();

@@ -22,11 +22,11 @@ inline constexpr char kCacheEntryProperty[] = "tovik.cache.entry";
 inline constexpr char kCacheRuntimeProperty[] = "tovik.cache.runtime";
 inline constexpr char kCacheKeyProperty[] = "tovik.cache.key";
 
-// Runs a source file and returns the exit code. Raises EJavaClassNotFound
-// when the source is not in the cache and the class loader class cannot be
-// found.
+// Runs a source file and returns the exit code; with report, the status
+// report comes first. Raises EJavaClassNotFound when the source is not in
+// the cache and the class loader class cannot be found.
 int RunSourceFile(const std::string& source_file, const TLaunchArguments& arguments,
-                  TJavaHost& java);
+                  TJavaHost& java, bool report);
 
 // Empties the user's source cache; says so unless quiet. Returns the exit
 // code: 1 when something could not be removed.

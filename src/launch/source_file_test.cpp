@@ -44,7 +44,7 @@ class SourceFileTest : public testing::Test {
     StringList command_line = {"tovik"};
     command_line.insert(command_line.end(), args.begin(), args.end());
     const TLaunchArguments parsed = ParseLaunchArguments(command_line);
-    return RunSourceFile(parsed.Target, parsed, java_);
+    return RunSourceFile(parsed.Target, parsed, java_, false);
   }
   // Hello.java's entry, named by its full path in the launcher's own form.
   std::string EntryDir() const {
@@ -120,7 +120,7 @@ TEST_F(SourceFileTest, AnEntryCompiledWithAnotherClassPathOrOptionIsAMiss) {
   FakeJavaHost preview;
   StringList command_line = {"tovik", "-q", "--enable-preview", "Hello.java"};
   const TLaunchArguments parsed = ParseLaunchArguments(command_line);
-  EXPECT_EQ(RunSourceFile(parsed.Target, parsed, preview), 0);
+  EXPECT_EQ(RunSourceFile(parsed.Target, parsed, preview, false), 0);
   EXPECT_EQ(preview.RanClasses, StringList{kClassLoaderClassName});
 }
 
@@ -176,7 +176,7 @@ TEST_F(SourceFileTest, AnEntryClassTheVMRefusesDropsTheEntry) {
     java.Runs["Greeter"] = FakeJavaHost::Run::kLinkageError;
     java.LinkageError = c.error;
     const TLaunchArguments parsed = ParseLaunchArguments({"tovik", "-q", "Hello.java"});
-    EXPECT_EQ(RunSourceFile(parsed.Target, parsed, java), 1) << c.error;
+    EXPECT_EQ(RunSourceFile(parsed.Target, parsed, java, false), 1) << c.error;
     EXPECT_EQ(console.Output, c.drops ? Join(CachedClassesNotRun("Greeter"), "\n") + "\n" : "")
         << c.error;
     EXPECT_EQ(fs::exists(fs::path(EntryDir()) / "entry"), !c.drops) << c.error;
