@@ -1,5 +1,7 @@
 #include "compile/build_record.h"
 
+#include <algorithm>
+
 #include <charconv>
 
 #include "platform/exception.h"
@@ -139,8 +141,11 @@ bool ParseLine(const std::string& directory, std::string_view line, TRecordedSou
     const auto name = Unescape(fields[4]);
     const auto file = Unescape(fields[5]);
     if (!modified || !api || !constants || !name || !file || file->empty()) return false;
+    // A class name keeps its '/', which Unescape took for a path's.
+    std::string class_name = *name;
+    std::replace(class_name.begin(), class_name.end(), PathDelimiter(), '/');
     current->Classes.push_back({.File = *file,
-                                .Name = *name,
+                                .Name = class_name,
                                 .Modified = *modified,
                                 .Api = *api,
                                 .Constants = *constants});

@@ -13,6 +13,7 @@
 #include "launch/source_cache.h"
 #include "platform/content_hash.h"
 #include "platform/environment.h"
+#include "platform/path.h"
 #include "platform/file_system.h"
 #include "support/scratch_dir.h"
 #include "testing/fake_console.h"
@@ -184,6 +185,7 @@ TEST_F(SourceFileTest, AnEntryClassTheVMRefusesDropsTheEntry) {
 }
 
 TEST_F(SourceFileTest, ARelativeCacheHomeIsIgnored) {
+  if (kNativeStyle == TPathStyle::kWindows) GTEST_SKIP() << "the cache is in LOCALAPPDATA there";
   SetEnv("XDG_CACHE_HOME", "relative/cache");
   const std::string home = GetEnv("HOME");
   SetEnv("HOME", dir_.Path().string());

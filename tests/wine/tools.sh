@@ -51,12 +51,12 @@ printf 'public class Hello { public static void main(String[] a) {} }\n' >"$work
 javac -d "$work/archive" "$work/hello/src/Hello.java"
 printf 'Manifest-Version: 1.0\nMain-Class: Hello\n' >"$work/archive/META-INF/MANIFEST.MF"
 (cd "$work/archive" && zip -q app.jar META-INF/MANIFEST.MF Hello.class && zip -q lib/extra.jar Hello.class)
-case_start "an archive target with lib\\: the archive and lib\\extra.jar on the class path"
+case_start "an archive target with lib\\: the archive and lib\\extra.jar first on the class path"
 run "$work/app" tovik.exe -q "$(win "$work/archive/app.jar")"
 expect_code 0
 expect_output ''
 expect_record "version 0x00010002
-option -Djava.class.path=$(win "$work/app");$(win "$work/archive/app.jar");$(win "$work/archive/lib/extra.jar")
+option -Djava.class.path=$(win "$work/archive/app.jar");$(win "$work/archive/lib/extra.jar");$(win "$work/app")
 ignoreUnrecognized 1
 main Hello
 destroy"
