@@ -15,14 +15,12 @@ namespace {
 // versions.
 constexpr std::size_t kHeaderSize = 8;
 
+// The class file's major version; none when the stream holds no class file.
+// Raises EReadError when it ends within the header.
 std::optional<int> ReadMajorVersion(TStream& stream) {
   unsigned char header[kHeaderSize] = {};
-  std::size_t got = 0;
-  for (std::size_t read = 1; got < kHeaderSize && read > 0; got += read) {
-    read = stream.Read(header + got, kHeaderSize - got);
-  }
-  if (got < kHeaderSize || header[0] != 0xCA || header[1] != 0xFE || header[2] != 0xBA ||
-      header[3] != 0xBE) {
+  stream.ReadBuffer(header, kHeaderSize);
+  if (header[0] != 0xCA || header[1] != 0xFE || header[2] != 0xBA || header[3] != 0xBE) {
     return std::nullopt;
   }
   return header[6] << 8 | header[7];
@@ -33,18 +31,22 @@ std::string ClassFileIn(const std::string& dir, const std::string& class_name) {
   return IncludeTrailingDelimiter(dir) + ToBackslashes(class_name) + ".class";
 }
 
-std::optional<int> VersionInEntry(const std::string& entry, const std::string& class_name) {
+std::optional<TFoundClass> FindInEntry(const std::string& entry, const std::string& class_name) {
+  std::optional<int> version;
+  std::string location = entry;
   if (DirectoryExists(entry)) {
-    const std::string path = ClassFileIn(entry, class_name);
-    if (!FileExists(path)) return std::nullopt;
-    TFileStream stream(path);
-    return ReadMajorVersion(stream);
+    location = ClassFileIn(entry, class_name);
+    if (!FileExists(location)) return std::nullopt;
+    TFileStream stream(location);
+    version = ReadMajorVersion(stream);
+  } else if (FileExists(entry)) {
+    TZipFile zip(entry);
+    const std::ptrdiff_t index = zip.IndexOf(DotsToSlashes(class_name) + ".class");
+    if (index < 0) return std::nullopt;
+    version = ReadMajorVersion(*zip.OpenEntry(static_cast<std::size_t>(index)));
   }
-  if (!FileExists(entry)) return std::nullopt;
-  TZipFile zip(entry);
-  const std::ptrdiff_t index = zip.IndexOf(DotsToSlashes(class_name) + ".class");
-  if (index < 0) return std::nullopt;
-  return ReadMajorVersion(*zip.OpenEntry(static_cast<std::size_t>(index)));
+  if (!version) return std::nullopt;
+  return TFoundClass{.location = location, .major_version = *version};
 }
 
 }  // namespace
@@ -53,11 +55,7 @@ std::optional<TFoundClass> FindClassOnPath(const std::string& class_name,
                                            const StringList& entries) {
   for (const std::string& entry : entries) {
     try {
-      if (const auto version = VersionInEntry(entry, class_name)) {
-        const std::string location =
-            DirectoryExists(entry) ? ClassFileIn(entry, class_name) : entry;
-        return TFoundClass{.location = location, .major_version = *version};
-      }
+      if (auto found = FindInEntry(entry, class_name)) return found;
     } catch (const Exception&) {
       // A damaged archive or an unreadable file holds nothing the VM loads.
     }
