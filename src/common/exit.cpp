@@ -1,6 +1,7 @@
 #include "common/exit.h"
 
 #include <utility>
+#include <vector>
 
 #include "common/messages.h"
 #include "platform/console.h"
@@ -10,19 +11,18 @@ namespace tovik {
 
 namespace {
 
-void (*exit_notice)(int code) = nullptr;
+std::vector<void (*)(int code)> exit_notices;
 bool pause_on_vm_exit = false;
 
 }  // namespace
 
-void SetExitNotice(void (*notice)(int code)) { exit_notice = notice; }
+void AddExitNotice(void (*notice)(int code)) { exit_notices.push_back(notice); }
 
 void SetPauseOnVMExit(bool value) { pause_on_vm_exit = value; }
 
 void ExitProgram(TExitStatus status) {
-  if (exit_notice != nullptr) {
-    // Once: a notice that fails must not keep the process from ending.
-    auto* notice = std::exchange(exit_notice, nullptr);
+  // Once each: a notice that fails must not keep the process from ending.
+  for (auto* notice : std::exchange(exit_notices, {})) {
     try {
       notice(status.code);
     } catch (const Exception&) {

@@ -23,8 +23,9 @@ struct TExitStatus {
   bool operator==(const TExitStatus&) const = default;
 };
 
-// A notice ExitProgram gives the exit code to first; null for none.
-void SetExitNotice(void (*notice)(int code));
+// Adds a notice that ExitProgram gives the exit code to before the process
+// ends; the notices run once each, in the order added.
+void AddExitNotice(void (*notice)(int code));
 
 // The pause a Java program's System.exit gets. The VM's exit hook knows
 // only the code, so the flow that hands ExitProgram to the VM says this once,

@@ -1,5 +1,6 @@
 #include "launch/launch.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/exit.h"
@@ -12,6 +13,7 @@
 #include "launch/launch_texts.h"
 #include "launch/report.h"
 #include "launch/source_file.h"
+#include "launch/startup_archive.h"
 #include "launch/target.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
@@ -53,6 +55,8 @@ bool ApplyOption(const StringList& arguments, std::size_t& index, TLaunchArgumen
     parsed.Pause = true;
   } else if (key == "--clear-cache") {
     parsed.ClearCache = true;
+  } else if (key == "--no-archive") {
+    parsed.NoArchive = true;
   } else if (key == "-classic") {
     parsed.Runtime.UseClassicVM = true;
   } else if (key == "-hotspot") {
@@ -277,7 +281,9 @@ int LaunchClass(const std::string& target, TTargetKind kind, const TLaunchArgume
   resolved->class_file.reset();
   if (java.IsModern()) NameTheCommand(java, *resolved, arguments.ProgramArgs);
   java.SetExitHook(ExitProgram);
-  if (report) ReportLaunch(java, resolved->main_class);
+  const TArchivePlan archive =
+      arguments.NoArchive ? TArchivePlan{} : PrepareStartupArchive(java, resolved->main_class);
+  if (report) ReportLaunch(java, resolved->main_class, archive);
   // On a runtime of today an archive's manifest may ask more of the VM, as
   // java -jar applies it.
   if (resolved->launcher_headers && java.IsModern() && !java.TakeJarAsJavaDoes(target)) return 1;
@@ -360,7 +366,8 @@ TExitStatus Launch(const StringList& command_line, TJavaHost& java,
   SetPauseOnVMExit(arguments.Pause);
   const auto status = [&](int code) { return TExitStatus{.code = code, .pause = arguments.Pause}; };
   if (arguments.ClearCache) {
-    const int cleared = ClearSourceCache(arguments.Quiet);
+    const int cleared =
+        std::max(ClearSourceCache(arguments.Quiet), ClearStartupArchives(arguments.Quiet));
     if (cleared != 0 || arguments.Target.empty()) return status(cleared);
   }
   if (arguments.Version) return status(ShowVersion(java, arguments.Runtime));

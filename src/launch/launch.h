@@ -24,7 +24,8 @@ struct TLaunchArguments {
   bool Version = false;    // only the version line and the runtime a launch would use
   bool Help = false;       // only the usage text
   TRuntimePreferences Runtime;
-  bool ClearCache = false;  // empty the source cache first
+  bool ClearCache = false;  // empty the source cache and the start-up archives first
+  bool NoArchive = false;   // neither use nor make a start-up archive
 };
 
 // A command line the launcher cannot take: the message says why.

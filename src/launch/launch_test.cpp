@@ -124,7 +124,7 @@ TEST(TargetKindOfTest, TheExtensionDecides) {
 }
 
 TEST(UsageTest, BeginsWithTheBannerAndAlignsDescriptionsInColumn23) {
-  ASSERT_EQ(Usage.size(), 33u);
+  ASSERT_EQ(Usage.size(), 34u);
   ASSERT_EQ(Banner.size(), 3u);
   EXPECT_EQ(Usage[0], Banner[0]);
   EXPECT_EQ(Usage[1], Banner[1]);

@@ -41,7 +41,8 @@ inline const StringList Usage = {
     "  -classic            do not use Hotspot if it is available",
     "  -m                  use Microsoft VM if available",
     "  -p                  pause before exiting",
-    "  --clear-cache       empty the cache of compiled source files",
+    "  --clear-cache       empty the cache of compiled sources and start-up archives",
+    "  --no-archive        start without a start-up archive, and make none",
     " Options of today's Java runtimes, as java takes them:",
     "  -jar <archive>      run the archive as java -jar runs it",
     "  @<file>             read more arguments from the file",
@@ -138,6 +139,24 @@ inline std::string SourceCacheCleared(const std::string& dir) {
 
 inline std::string SourceCacheNotCleared(const std::string& dir) {
   return "Could not empty the source cache: " + dir;
+}
+
+inline std::string StartupArchivesCleared(const std::string& dir) {
+  return "Removed the start-up archives: " + dir;
+}
+
+inline std::string StartupArchivesNotCleared(const std::string& dir) {
+  return "Could not remove the start-up archives: " + dir;
+}
+
+// The status report's line when the program starts from its archive, or
+// one is made as it ends.
+inline std::string StartupArchiveUsed(const std::string& archive) {
+  return "starting from the start-up archive: " + archive;
+}
+
+inline std::string StartupArchiveMade(const std::string& archive) {
+  return "making a start-up archive for the next launch: " + archive;
 }
 
 inline StringList CachedClassesNotRun(const std::string& class_name) {

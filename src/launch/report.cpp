@@ -28,20 +28,33 @@ std::string VMName(const TJavaHost& java) {
   return vendor + " java " + kind;
 }
 
+// The report's line on the start-up archive, before its closing empty line.
+StringList WithArchiveLine(StringList report, const TArchivePlan& archive) {
+  if (archive.step != TArchiveStep::kNone) {
+    report.insert(report.end() - 1, archive.step == TArchiveStep::kMap
+                                        ? StartupArchiveUsed(archive.archive)
+                                        : StartupArchiveMade(archive.archive));
+  }
+  return report;
+}
+
 }  // namespace
 
 std::string RuntimeLine(const TJavaHost& java) {
   return RuntimeInUse(VMName(java), java.JavaHome());
 }
 
-void ReportLaunch(TJavaHost& java, const std::string& class_name) {
-  ShowLines(
-      LaunchReport(SlashesToDots(class_name), VMName(java), java.JavaHome(), java.GetClassPath()));
+void ReportLaunch(TJavaHost& java, const std::string& class_name, const TArchivePlan& archive) {
+  ShowLines(WithArchiveLine(
+      LaunchReport(SlashesToDots(class_name), VMName(java), java.JavaHome(), java.GetClassPath()),
+      archive));
 }
 
-void ReportSourceLaunch(TJavaHost& java, const std::string& source_file, bool cached) {
-  ShowLines(
-      SourceLaunchReport(source_file, VMName(java), java.JavaHome(), java.GetClassPath(), cached));
+void ReportSourceLaunch(TJavaHost& java, const std::string& source_file, bool cached,
+                        const TArchivePlan& archive) {
+  ShowLines(WithArchiveLine(
+      SourceLaunchReport(source_file, VMName(java), java.JavaHome(), java.GetClassPath(), cached),
+      archive));
 }
 
 void ReportClassNotLoaded(const std::string& class_name, const std::string& file_name,

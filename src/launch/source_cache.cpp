@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "launch/user_cache.h"
 #include "platform/content_hash.h"
-#include "platform/environment.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -205,12 +205,8 @@ std::string CacheKey(const std::string& runtime, const StringList& class_path,
 }
 
 std::string TSourceCache::UserCacheDir() {
-  std::string base = GetEnv("XDG_CACHE_HOME");
-  if (!IsAbsolutePath(base)) base = GetEnv("LOCALAPPDATA");
-  if (!IsAbsolutePath(base)) base.clear();
-  if (base.empty() && !GetEnv("HOME").empty()) base = JoinPath(GetEnv("HOME"), {".cache"});
-  // Without any of them there is no place that is the user's own.
-  return base.empty() ? std::string() : JoinPath(base, {"tovik", "classes"});
+  const std::string root = UserCacheRoot();
+  return root.empty() ? std::string() : JoinPath(root, {"classes"});
 }
 
 std::string TSourceCache::EntryDir(const std::string& source_file,

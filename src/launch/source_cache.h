@@ -84,9 +84,7 @@ class TSourceCache {
 
   explicit TSourceCache(std::string dir) : dir_(std::move(dir)) {}
 
-  // The user's cache: $XDG_CACHE_HOME/tovik/classes, else
-  // %LOCALAPPDATA%/tovik/classes, else ~/.cache/tovik/classes. A relative
-  // value of either variable is ignored, as the XDG rules ask.
+  // "classes" in the user's cache (UserCacheRoot); empty without one.
   static std::string UserCacheDir();
 
   const std::string& Dir() const { return dir_; }

@@ -12,6 +12,7 @@
 #include "launch/launch_texts.h"
 #include "launch/report.h"
 #include "launch/source_cache.h"
+#include "launch/startup_archive.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "runtime/class_path.h"
@@ -66,14 +67,18 @@ bool RefusesEntryClass(const std::string& error, const StringList& class_names) 
 // The classes of a cache entry run as a class file runs: first on the class
 // path, main called directly. Should the VM refuse one of them, the entry is
 // dropped and the next run compiles again.
-int RunCachedClasses(const TCacheHit& hit, const StringList& program_args, TJavaHost& java,
+int RunCachedClasses(const TCacheHit& hit, const std::string& source_file,
+                     const TLaunchArguments& arguments, TJavaHost& java, bool report,
                      const std::function<void()>& forget) {
   java.AddClassPath(hit.Archive);
+  const TArchivePlan archive =
+      arguments.NoArchive ? TArchivePlan{} : PrepareStartupArchive(java, hit.MainClass);
+  if (report) ReportSourceLaunch(java, source_file, true, archive);
   const auto refused = [&](const std::string& error) {
     return RefusesEntryClass(error, hit.ClassNames);
   };
   try {
-    return java.RunProgramToEnd(hit.MainClass, program_args, refused) ? 0 : 1;
+    return java.RunProgramToEnd(hit.MainClass, arguments.ProgramArgs, refused) ? 0 : 1;
   } catch (const EJvmException&) {
     forget();
     ShowLines(CachedClassesNotRun(hit.MainClass));
@@ -138,10 +143,11 @@ int RunSourceFile(const std::string& source_file, const TLaunchArguments& argume
                                    KeyOptions(arguments.VmOptions, compiler_options));
   const std::string entry = cache.EntryDir(full_path, runtime);
   const auto hit = cache.Find(entry, key, now);
-  if (report) ReportSourceLaunch(java, source_file, hit.has_value());
   if (hit) {
-    return RunCachedClasses(*hit, arguments.ProgramArgs, java, [&] { cache.Forget(entry); });
+    return RunCachedClasses(*hit, source_file, arguments, java, report,
+                            [&] { cache.Forget(entry); });
   }
+  if (report) ReportSourceLaunch(java, source_file, false);
   TVMOptions& options = java.VMOptions();
   options.AddProperty(std::string(kSourceNameProperty) + "=" + source_file);
   options.AddProperty(std::string(kCompilerOptionsProperty) + "=" + Join(compiler_options, " "));

@@ -63,7 +63,7 @@ void ShowFailureOfTheProgram(int code) {
 [[noreturn]] void RunProgram() {
   if (!HasConsole() && SystemDialogsAreWindows()) {
     StartErrorTail(kShownErrorLines);
-    SetExitNotice(ShowFailureOfTheProgram);
+    AddExitNotice(ShowFailureOfTheProgram);
   }
   RunGuarded([] { return Launch(ProgramArguments(), ProcessJavaHost(), ShowAppletInFrame); },
              ReportLaunchFailure);

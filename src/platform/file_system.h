@@ -98,6 +98,15 @@ bool RemoveFile(const std::string& path);
 // old content and no temporary file is left. The directory must exist.
 bool WriteFileAtomically(const std::string& path, std::string_view text);
 
+// Renames the file, replacing one of the new name in one step: a reader
+// sees the old file or the new one. False when it could not (on Windows
+// also while the file it would replace is in use).
+bool RenameFile(const std::string& from, const std::string& to);
+
+// Makes the directory, whose parent must exist; false when it could not or
+// was there already, so that of two processes only one makes it.
+bool CreateNewDirectory(const std::string& path);
+
 // Makes the directory and those of its parents that are missing. True when it
 // is a directory afterwards, also when it was one before.
 bool ForceDirectories(const std::string& path);

@@ -199,6 +199,12 @@ bool ForceDirectories(const std::string& path) {
   return DirectoryExists(path);
 }
 
+bool RenameFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool CreateNewDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
 bool RemoveEmptyDirectory(const std::string& path) {
   return !path.empty() && ::rmdir(path.c_str()) == 0;
 }

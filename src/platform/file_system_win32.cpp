@@ -228,6 +228,14 @@ bool ForceDirectories(const std::string& path) {
   return DirectoryExists(path);
 }
 
+bool RenameFile(const std::string& from, const std::string& to) {
+  return ::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool CreateNewDirectory(const std::string& path) {
+  return ::CreateDirectoryW(Widen(path).c_str(), nullptr) != 0;
+}
+
 bool RemoveEmptyDirectory(const std::string& path) {
   return !path.empty() && ::RemoveDirectoryW(Widen(path).c_str()) != 0;
 }

@@ -1,6 +1,9 @@
 // The process: its arguments and its end.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/text.h"
 
 namespace tovik {
@@ -15,6 +18,10 @@ const StringList& ProgramArguments();
 // full disk does, and the tool ends with the status it gives for that,
 // instead of being ended by a signal. Each program's first call.
 void IgnoreBrokenPipes();
+
+// Whether the file (a full path) is mapped into the process's memory: none
+// where the system does not tell (Windows).
+std::optional<bool> IsFileMapped(const std::string& path);
 
 // Flushes the standard streams and ends the process with the code.
 [[noreturn]] void ExitProcess(int code);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <thread>
 
+#include "jni/system_class_path.h"
 #include "platform/environment.h"
 #include "platform/path.h"
 #include "platform/vm_text.h"
@@ -139,6 +140,14 @@ std::string TJavaRuntime::GetClassPath() {
   return class_path_.AsString();
 }
 
+std::string TJavaRuntime::StartClassPath() {
+  StringList entries = Split(GetClassPath(), ListSeparator());
+  std::erase_if(entries, [&](const std::string& entry) {
+    return std::find(deferred_.begin(), deferred_.end(), entry) != deferred_.end();
+  });
+  return Join(entries, std::string(1, ListSeparator()));
+}
+
 void TJavaRuntime::AddClassRoot(const std::string& class_name, const std::string& file_name,
                                 std::string& root) {
   class_path_.AddClassRoot(class_name, file_name, root);
@@ -179,6 +188,7 @@ TJavaVM& TJavaRuntime::GetJavaVM() {
   if (status != JNI_OK) throw EJavaRuntimeCreation("Could not create JVM");
   TJavaVM::SetEnv(static_cast<JNIEnv*>(env));
   vm_ = std::make_unique<TJavaVM>(vm);
+  if (!deferred_.empty()) AppendToSystemClassPath(deferred_, GetClassPath());
   return *vm_;
 }
 
@@ -220,7 +230,7 @@ jint TJavaRuntime::CreateJava11VM(JavaVM** vm, void** env) {
 }
 
 jint TJavaRuntime::CreateJava2VM(JavaVM** vm, void** env) {
-  java2_option_texts_ = options_.Java2Options(ToVMPathList(GetClassPath()));
+  java2_option_texts_ = options_.Java2Options(ToVMPathList(StartClassPath()));
   // The first option holds the class path, already in the VM's form.
   std::transform(java2_option_texts_.begin() + 1, java2_option_texts_.end(),
                  java2_option_texts_.begin() + 1, ToVMText);

@@ -109,6 +109,11 @@ class TJavaRuntime {
   void AddClassPath(const std::string& entry);
   // A path list, ahead of everything added before.
   void AddClassPathList(const std::string& path_list);
+  // Leaves the entries, the last ones searched, out of the class path the VM
+  // starts with, and adds them to the system class loader's search once it
+  // runs: an archive of the classes loaded at start then never depends on
+  // them. The class path the program sees is the whole one.
+  void DeferClassPathEntries(const StringList& entries) { deferred_ = entries; }
 
   // Options take effect only when given before the VM is created. An option
   // without effect on this runtime is said to the warning sink.
@@ -136,11 +141,14 @@ class TJavaRuntime {
   void LoadVMLibrary();
   jint CreateJava11VM(JavaVM** vm, void** env);
   jint CreateJava2VM(JavaVM** vm, void** env);
+  // The class path without the deferred entries.
+  std::string StartClassPath();
 
   TRuntimePreferences preferences_;
   TWarningSink warn_;
   TRuntimeLocation location_;
   TClassPath class_path_;
+  StringList deferred_;  // entries of the class path added once the VM runs
   TVMOptions options_;
   void (*exit_hook_)(int) = nullptr;
 

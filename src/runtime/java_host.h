@@ -27,6 +27,10 @@ class TJavaHost {
   virtual bool IsMicrosoft() const = 0;
   virtual bool IsModern() const = 0;
   virtual std::string JavaHome() const = 0;
+  // The feature release (17, 25 ...) of a runtime of today, else 0.
+  virtual int FeatureRelease() const = 0;
+  // The VM library the runtime is started from.
+  virtual std::string LibraryPath() const = 0;
   virtual std::string GetClassPath() = 0;
 
   // The class path and the options take effect only before the VM is created
@@ -39,6 +43,8 @@ class TJavaHost {
   virtual void AddClassPath(const std::string& entry) = 0;
   // The path lists of the command line's class path options, in their order.
   virtual void AddClassPathLists(const StringList& path_lists) = 0;
+  // As TJavaRuntime::DeferClassPathEntries.
+  virtual void DeferClassPathEntries(const StringList& entries) = 0;
   virtual void ProcessVMOptions(const StringList& options) = 0;
   virtual TVMOptions& VMOptions() = 0;
   virtual void SetExitHook(void (*hook)(int code)) = 0;
@@ -82,6 +88,10 @@ class TProcessJavaHost : public TJavaHost {
   bool IsMicrosoft() const override { return runtime_->IsMicrosoft(); }
   bool IsModern() const override { return runtime_->IsModern(); }
   std::string JavaHome() const override { return runtime_->JavaHome(); }
+  int FeatureRelease() const override {
+    return runtime_->IsModern() ? runtime_->FeatureRelease() : 0;
+  }
+  std::string LibraryPath() const override { return runtime_->LibraryPath(); }
   std::string GetClassPath() override { return runtime_->GetClassPath(); }
   void AddClassRoot(const std::string& class_name, const std::string& file_name,
                     std::string& root) override {
@@ -93,6 +103,9 @@ class TProcessJavaHost : public TJavaHost {
   void AddArchiveRoot(const std::string& root) override { runtime_->AddArchiveRoot(root); }
   void AddClassPath(const std::string& entry) override { runtime_->AddClassPath(entry); }
   void AddClassPathLists(const StringList& path_lists) override;
+  void DeferClassPathEntries(const StringList& entries) override {
+    runtime_->DeferClassPathEntries(entries);
+  }
   void ProcessVMOptions(const StringList& options) override { runtime_->ProcessVMOptions(options); }
   TVMOptions& VMOptions() override { return runtime_->VMOptions(); }
   void SetExitHook(void (*hook)(int code)) override { runtime_->SetExitHook(hook); }

@@ -43,6 +43,9 @@ class FakeJavaHost : public TJavaHost {
   bool IsMicrosoft() const override { return Microsoft; }
   bool IsModern() const override { return Modern; }
   std::string JavaHome() const override { return "/fake/java"; }
+  int FeatureRelease() const override { return Modern ? Release : 0; }
+  // No library: a fake runtime is never given a start-up archive.
+  std::string LibraryPath() const override { return {}; }
   std::string GetClassPath() override;
   void AddClassRoot(const std::string& class_name, const std::string& file_name,
                     std::string& root) override;
@@ -50,6 +53,7 @@ class FakeJavaHost : public TJavaHost {
   void AddArchiveRoot(const std::string& root) override;
   void AddClassPath(const std::string& entry) override;
   void AddClassPathLists(const StringList& path_lists) override;
+  void DeferClassPathEntries(const StringList&) override { Calls.insert("DeferClassPathEntries"); }
   void ProcessVMOptions(const StringList& options) override;
   TVMOptions& VMOptions() override { return vm_options_; }
   void SetExitHook(void (*hook)(int code)) override { ExitHook = hook; }

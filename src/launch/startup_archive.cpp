@@ -1,0 +1,158 @@
+#include "launch/startup_archive.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include "common/exit.h"
+#include "common/messages.h"
+#include "launch/launch_texts.h"
+#include "launch/source_cache.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/process.h"
+
+namespace tovik {
+
+namespace {
+
+// The first release whose VM writes an archive of the classes it loaded as
+// it exits.
+constexpr int kFirstArchivingRelease = 13;
+// The first release that logs archives under the tag "aot" as well.
+constexpr int kFirstAotLogRelease = 25;
+// A program that ends sooner is not worth an archive.
+constexpr std::chrono::milliseconds kWorthyRunTime{50};
+
+// The options with which the user handles archives, or watches them, alone;
+// and those that an archive cannot go with.
+bool IsArchiveOption(const std::string& option) {
+  static const char* const kPrefixes[] = {
+      "-Xshare", "-XX:SharedArchiveFile", "-XX:ArchiveClassesAtExit", "-XX:AOT",
+      "-XX:+AutoCreateSharedArchive", "-XX:-UseSharedSpaces", "-XX:+RecordDynamicDumpInfo",
+      "-XX:DumpLoadedClassList", "-XX:SharedClassListFile",
+      // A class loader of the user's would search the class path alone.
+      "-Djava.system.class.loader="};
+  if (option.starts_with("-Xlog") &&
+      (option.find("cds") != std::string::npos || option.find("aot") != std::string::npos)) {
+    return true;
+  }
+  return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
+                     [&](const char* prefix) { return option.starts_with(prefix); });
+}
+
+// The VM's options as they decide what an archive may hold. The command
+// java is told of names the program's arguments, which do not.
+StringList ArchiveOptions(TJavaHost& java) {
+  StringList options = java.VMOptions().Java2Options("");
+  options.erase(options.begin());  // the class path, which the key has apart
+  std::erase_if(
+      options, [](const std::string& option) { return option.starts_with("-Dsun.java.command="); });
+  return options;
+}
+
+bool IsEmptyDirectory(const std::string& dir) { return FindEntries(JoinPath(dir, {"*"})).empty(); }
+
+// The archive of this process's program, and how its launch goes.
+struct TArchiveRun {
+  TArchivePlan plan;
+  std::chrono::steady_clock::time_point start;
+  bool finished = false;
+};
+
+TArchiveRun& ThisRun() {
+  static TArchiveRun run;
+  return run;
+}
+
+void FinishStartupArchive(int code) {
+  TArchiveRun& run = ThisRun();
+  if (std::exchange(run.finished, true)) return;
+  const TArchivePlan& plan = run.plan;
+  if (plan.step == TArchiveStep::kRecord) {
+    const bool worth_one = code == 0 &&
+                           std::chrono::steady_clock::now() - run.start >= kWorthyRunTime &&
+                           FileSize(plan.recording).value_or(0) > 0;
+    TStartupArchiveCache::FinishRecording(plan, worth_one);
+  } else if (plan.step == TArchiveStep::kMap &&
+             IsFileMapped(CanonicalPath(plan.archive)) == false) {
+    TStartupArchiveCache::DropRefused(plan);
+  }
+}
+
+std::int64_t Now() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
+}
+
+// The options that give the VM the archive, and keep its lines about
+// archives, which go to standard output, from the program's output.
+StringList VMOptionsFor(const TArchivePlan& plan, int release) {
+  StringList options = {release >= kFirstAotLogRelease ? "-Xlog:cds*=off,aot*=off"
+                                                       : "-Xlog:cds*=off"};
+  options.push_back(plan.step == TArchiveStep::kRecord
+                        ? "-XX:ArchiveClassesAtExit=" + plan.recording
+                        : "-XX:SharedArchiveFile=" + plan.archive);
+  return options;
+}
+
+}  // namespace
+
+std::optional<StringList> DirectoriesToDefer(const StringList& class_path) {
+  StringList directories;
+  for (const std::string& entry : class_path) {
+    if (DirectoryExists(entry)) {
+      if (!IsEmptyDirectory(entry)) directories.push_back(entry);
+    } else if (FileExists(entry)) {
+      if (!directories.empty()) return std::nullopt;
+    }
+  }
+  return directories;
+}
+
+TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_class) {
+  const int release = java.FeatureRelease();
+  if (release < kFirstArchivingRelease || !GetEnv(kNoArchiveVariable).empty()) {
+    return {};
+  }
+  const auto library = GetFileStamp(java.LibraryPath());
+  StringList options = ArchiveOptions(java);
+  const StringList class_path = Split(java.GetClassPath(), ListSeparator());
+  const std::optional<StringList> deferred = DirectoriesToDefer(class_path);
+  if (!library || !deferred || std::any_of(options.begin(), options.end(), IsArchiveOption)) {
+    return {};
+  }
+  const std::string runtime = CacheRuntimeIdentity(java.JavaHome()) + "|" +
+                              std::to_string(library->size) + "|" +
+                              std::to_string(library->modified);
+  options.push_back("main " + main_class);
+  StringList program = {java.JavaHome()};
+  program.insert(program.end(), class_path.begin(), class_path.end());
+  program.insert(program.end(), options.begin(), options.end());
+
+  const TStartupArchiveCache cache(TStartupArchiveCache::UserDir(), kArchiveSizeLimit);
+  const std::int64_t now = Now();
+  cache.PruneIfDue(now);
+  TArchiveRun& run = ThisRun();
+  run.plan = cache.Plan(Join(program, "\n"), CacheKey(runtime, class_path, options), now);
+  if (run.plan.step == TArchiveStep::kNone) return run.plan;
+  run.start = std::chrono::steady_clock::now();
+  java.DeferClassPathEntries(*deferred);
+  java.ProcessVMOptions(VMOptionsFor(run.plan, release));
+  AddExitNotice(FinishStartupArchive);
+  return run.plan;
+}
+
+int ClearStartupArchives(bool quiet) {
+  const TStartupArchiveCache cache(TStartupArchiveCache::UserDir(), kArchiveSizeLimit);
+  if (!cache.Clear()) {
+    ShowLines({StartupArchivesNotCleared(cache.Dir())});
+    return 1;
+  }
+  if (!quiet) ShowLines({StartupArchivesCleared(cache.Dir())});
+  return 0;
+}
+
+}  // namespace tovik

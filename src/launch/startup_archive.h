@@ -1,0 +1,40 @@
+// A program's start-up archive on a runtime that can make one (13 and
+// later): recorded as the VM exits on the program's second launch with the
+// same runtime, class path, main class and VM options, and mapped on every
+// launch after. A run is never worse for it: a program that fails or ends at
+// once gets no archive, one that the VM does not map is dropped, the VM's
+// lines about archives are not shown, and its default archive stays on.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "launch/startup_archive_cache.h"
+#include "platform/text.h"
+#include "runtime/java_host.h"
+
+namespace tovik {
+
+// Start-up archives are off while this variable is set to anything.
+inline constexpr char kNoArchiveVariable[] = "TOVIK_NO_ARCHIVE";
+// What the archives may take in the cache together.
+inline constexpr std::int64_t kArchiveSizeLimit = 1LL << 30;
+
+// The directories to leave out of the class path the VM starts with, so
+// that it can archive the classes it loads (it refuses, and ends the
+// process, when one came from a directory that is not empty or from an
+// entry after one): every directory after the last archive, which the
+// system class loader searches once the VM runs. None when a directory that
+// is not empty stands before an archive.
+std::optional<StringList> DirectoriesToDefer(const StringList& class_path);
+
+// Sets up the archive of the program about to run, before its VM is created,
+// and what ends it as the process ends. Returns what the launch does.
+TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_class);
+
+// Removes every start-up archive; says so unless quiet. Returns the exit
+// code: 1 when something could not be removed.
+int ClearStartupArchives(bool quiet);
+
+}  // namespace tovik

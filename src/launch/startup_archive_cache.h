@@ -1,0 +1,68 @@
+// Start-up archives in the user's cache: the classes a program loaded on an
+// earlier run, in the form the VM maps into memory at start instead of
+// loading, verifying and linking them again.
+//
+// A program has a directory named by a hash of what tells it from another
+// (its runtime, class path, main class and VM options, as the caller puts
+// them). It holds the key of the program's last launch, the archive made for
+// that key (named by it: an archive is never taken for another key), the
+// directory "recording" of the one launch that makes it, and the mark "skip"
+// when the program was found not worth an archive with that key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tovik {
+
+// What a launch does about its program's archive.
+enum class TArchiveStep { kNone, kRecord, kMap };
+
+struct TArchivePlan {
+  TArchiveStep step = TArchiveStep::kNone;
+  std::string program_dir;
+  std::string key;
+  std::string archive;    // where the archive is (kMap) or goes (kRecord)
+  std::string recording;  // kRecord: the file the VM writes as it exits
+};
+
+class TStartupArchiveCache {
+ public:
+  static constexpr std::int64_t kDay = 24LL * 60 * 60 * 1'000'000'000;
+  static constexpr std::int64_t kUnusedLimit = 60 * kDay;
+  // The recording of a launch that has not ended within this time is
+  // taken for that of a launch that was killed.
+  static constexpr std::int64_t kRecordingLimit = kDay / 24;
+
+  explicit TStartupArchiveCache(std::string dir, std::int64_t size_limit)
+      : dir_(std::move(dir)), size_limit_(size_limit) {}
+
+  // "archives" in the user's cache; empty without one.
+  static std::string UserDir();
+  const std::string& Dir() const { return dir_; }
+
+  // What this launch does: nothing on a program's first launch with a key
+  // (archives of other keys are removed then), record on a later one unless
+  // another launch is recording or the program is not worth an archive,
+  // and map the archive once there is one.
+  TArchivePlan Plan(const std::string& program, const std::string& key, std::int64_t now) const;
+
+  // Ends a recording: the archive goes into place when the run was worth
+  // one, else the program is marked not worth one with this key.
+  static void FinishRecording(const TArchivePlan& plan, bool worth_one);
+  // The VM did not map the archive: it goes, and the program is marked.
+  static void DropRefused(const TArchivePlan& plan);
+
+  // At most once a day: removes the programs unused for kUnusedLimit, then
+  // the least recently used ones until the archives take at most the size
+  // limit.
+  void PruneIfDue(std::int64_t now) const;
+  // Removes every archive; false when something could not be removed.
+  bool Clear() const;
+
+ private:
+  std::string dir_;
+  std::int64_t size_limit_;
+};
+
+}  // namespace tovik

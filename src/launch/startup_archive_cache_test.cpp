@@ -1,0 +1,192 @@
+#include "launch/startup_archive_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "launch/startup_archive.h"
+#include "support/scratch_dir.h"
+
+namespace tovik {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::int64_t kDay = TStartupArchiveCache::kDay;
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+void SetAge(const fs::path& path, fs::file_time_type::duration age) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+}
+
+class StartupArchiveCacheTest : public testing::Test {
+ protected:
+  TArchivePlan Plan(const std::string& key, const std::string& program = "app") const {
+    return cache_.Plan(program, key, Now());
+  }
+  // A recording as the VM leaves it when it exits.
+  static void Record(const TArchivePlan& plan, bool worth_one = true) {
+    WriteText(plan.recording, "archive of " + plan.key);
+    TStartupArchiveCache::FinishRecording(plan, worth_one);
+  }
+  // Plans the program's launches with the key until one maps its archive.
+  TArchivePlan Archived(const std::string& key, const std::string& program = "app") const {
+    EXPECT_EQ(Plan(key, program).step, TArchiveStep::kNone);
+    Record(Plan(key, program));
+    return Plan(key, program);
+  }
+
+  test_support::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.Path() / "archives";
+  const TStartupArchiveCache cache_{dir_.string(), 1000};
+};
+
+// First launch nothing, the next records, then every launch maps; the
+// archive is named by its key, so that no other key ever maps it.
+TEST_F(StartupArchiveCacheTest, AProgramIsRecordedOnItsSecondLaunchAndMappedAfter) {
+  EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone);
+  const TArchivePlan recording = Plan("k1");
+  ASSERT_EQ(recording.step, TArchiveStep::kRecord);
+  EXPECT_NE(recording.recording, recording.archive);
+  EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone) << "a second launch while one records";
+  Record(recording);
+  const TArchivePlan mapped = Plan("k1");
+  EXPECT_EQ(mapped.step, TArchiveStep::kMap);
+  EXPECT_EQ(mapped.archive, recording.archive);
+  EXPECT_TRUE(fs::exists(mapped.archive));
+  EXPECT_FALSE(fs::exists(fs::path(recording.recording).parent_path()));
+  EXPECT_NE(Archived("k1", "other").archive, mapped.archive) << "programs have archives apart";
+}
+
+TEST_F(StartupArchiveCacheTest, ANewKeyDropsTheOldArchiveAndStartsOver) {
+  const TArchivePlan old = Archived("k1");
+  ASSERT_EQ(old.step, TArchiveStep::kMap);
+  EXPECT_EQ(Plan("k2").step, TArchiveStep::kNone);
+  EXPECT_FALSE(fs::exists(old.archive));
+  EXPECT_EQ(Plan("k2").step, TArchiveStep::kRecord);
+  EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone) << "back to the old key: a first launch again";
+}
+
+// A run not worth an archive, an archive the VM did not map, and one
+// recorded for a key that a later launch replaced: none is mapped.
+TEST_F(StartupArchiveCacheTest, WhatIsNotWorthAnArchiveIsNotRecordedAgainWithItsKey) {
+  EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone);
+  Record(Plan("k1"), false);
+  EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone);
+  EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone);
+
+  const TArchivePlan refused = Archived("k2");
+  TStartupArchiveCache::DropRefused(refused);
+  EXPECT_FALSE(fs::exists(refused.archive));
+  EXPECT_EQ(Plan("k2").step, TArchiveStep::kNone);
+  EXPECT_EQ(Plan("k3").step, TArchiveStep::kNone);
+  const TArchivePlan retried = Plan("k3");
+  EXPECT_EQ(retried.step, TArchiveStep::kRecord) << "a new key is tried again";
+  Record(retried);
+
+  EXPECT_EQ(Plan("k4").step, TArchiveStep::kNone);
+  const TArchivePlan overtaken = Plan("k4");
+  ASSERT_EQ(overtaken.step, TArchiveStep::kRecord);
+  EXPECT_EQ(Plan("k5").step, TArchiveStep::kNone);
+  Record(overtaken);
+  EXPECT_FALSE(fs::exists(overtaken.archive));
+}
+
+TEST_F(StartupArchiveCacheTest, TheRecordingOfAKilledLaunchIsTakenOverLater) {
+  EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone);
+  const TArchivePlan killed = Plan("k1");
+  ASSERT_EQ(killed.step, TArchiveStep::kRecord);
+  WriteText(killed.recording, "half");
+  SetAge(fs::path(killed.recording).parent_path(), 2h);
+  const TArchivePlan next = Plan("k1");
+  EXPECT_EQ(next.step, TArchiveStep::kRecord);
+  EXPECT_FALSE(fs::exists(next.recording)) << "the half-written archive is gone";
+}
+
+// Programs unused for 60 days go; then the least recently used until the
+// archives fit the limit (1,000 bytes here).
+TEST_F(StartupArchiveCacheTest, PruningRemovesTheUnusedThenTheLeastRecentlyUsed) {
+  const struct {
+    const char* program;
+    std::size_t size;
+    std::chrono::hours age;
+    bool kept;
+  } programs[] = {
+      {"old", 10, 61 * 24h, false},
+      {"least recent", 400, 30 * 24h, false},
+      {"less recent", 400, 20 * 24h, true},
+      {"recent", 500, 1h, true},
+  };
+  for (const auto& program : programs) {
+    const TArchivePlan plan = Archived("k", program.program);
+    WriteText(plan.archive, std::string(program.size, 'a'));
+    SetAge(fs::path(plan.program_dir) / "key", program.age);
+  }
+  cache_.PruneIfDue(Now());
+  for (const auto& program : programs) {
+    EXPECT_EQ(Plan("k", program.program).step,
+              program.kept ? TArchiveStep::kMap : TArchiveStep::kNone)
+        << program.program;
+  }
+  const TArchivePlan newcomer = Archived("k", "newcomer");
+  WriteText(newcomer.archive, std::string(900, 'a'));
+  cache_.PruneIfDue(Now());
+  EXPECT_EQ(Plan("k", "newcomer").step, TArchiveStep::kMap) << "pruned at most once a day";
+  cache_.PruneIfDue(Now() + kDay);
+  EXPECT_EQ(Plan("k", "newcomer").step, TArchiveStep::kMap);
+  EXPECT_EQ(Plan("k", "recent").step, TArchiveStep::kNone);
+}
+
+TEST_F(StartupArchiveCacheTest, ClearRemovesEveryArchive) {
+  Archived("k");
+  EXPECT_TRUE(cache_.Clear());
+  EXPECT_FALSE(fs::exists(dir_));
+  EXPECT_EQ(Plan("k").step, TArchiveStep::kNone);
+}
+
+// The VM cannot archive with a class path on which a directory that is not
+// empty stands before an archive; directories after the last archive are
+// searched once the VM runs.
+TEST(DirectoriesToDeferTest, OnlyDirectoriesAfterTheLastArchiveCanBeDeferred) {
+  test_support::ScratchDir scratch;
+  const std::string jar = (scratch.Path() / "a.jar").string();
+  const std::string full = (scratch.Path() / "full").string();
+  const std::string empty = (scratch.Path() / "empty").string();
+  const std::string missing = (scratch.Path() / "missing").string();
+  WriteText(jar, "PK");
+  WriteText(fs::path(full) / "p" / "X.class", "");
+  fs::create_directories(empty);
+  const struct {
+    StringList class_path;
+    std::optional<StringList> deferred;
+  } rows[] = {
+      {{jar}, StringList{}},
+      {{jar, full}, StringList{full}},
+      {{jar, missing, full}, StringList{full}},
+      {{empty, jar, full}, StringList{full}},
+      {{full, missing}, StringList{full}},
+      {{full, jar}, std::nullopt},
+      {{jar, full, jar + "x", missing}, std::nullopt},
+  };
+  WriteText(jar + "x", "PK");
+  for (const auto& row : rows) {
+    EXPECT_EQ(DirectoriesToDefer(row.class_path), row.deferred)
+        << testing::PrintToString(row.class_path);
+  }
+}
+
+}  // namespace
+}  // namespace tovik

@@ -1,0 +1,262 @@
+// Start-up archives on the real runtimes: a program's later launches start
+// from an archive of its classes, print exactly what java prints, and never
+// run from an archive made for another program, class path, option set or
+// runtime.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/java_workspace.h"
+#include "support/process.h"
+
+namespace tovik::test_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Args = std::vector<std::string>;
+
+struct Jdk {
+  const char* name;
+  const char* home;
+};
+
+const Jdk kJdks[] = {{"Jdk17", "/usr/lib/jvm/java-17-openjdk-amd64"},
+                     {"Jdk25", "/usr/lib/jvm/temurin-25-jdk-amd64"}};
+
+constexpr char kUsed[] = "starting from the start-up archive: ";
+constexpr char kMade[] = "making a start-up archive for the next launch: ";
+
+// The program: it prints a value from its own archive and one of a class
+// it finds in the current directory, after its archive on the class path.
+constexpr char kMain[] = R"java(package app;
+public class Main {
+  public static void main(String[] args) throws Exception {
+    Class<?> plugin = Class.forName("plug.Plugin");
+    System.out.println(Value.TEXT + " " + plugin.getSimpleName() + " " + String.join(",", args));
+    System.err.println("to stderr");
+    System.exit(args.length > 0 && args[0].equals("fail") ? 3 : 0);
+  }
+}
+)java";
+
+class StartupArchiveTest : public testing::TestWithParam<Jdk> {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(fs::path(GetParam().home) / "bin/java")) {
+      GTEST_SKIP() << GetParam().home << " is not installed";
+    }
+    ws_.Write("run/plug/Plugin.java", "package plug;\npublic class Plugin {}\n");
+    ws_.Compile({"run/plug/Plugin.java"}, "run");
+    BuildApp("one");
+  }
+
+  // app.jar, with Value.TEXT as given. Its entries are stored: a text of
+  // one length keeps the archive's size.
+  void BuildApp(const std::string& text) const {
+    fs::remove_all(ws_.Path("build"));
+    ws_.Write("build/src/app/Main.java", kMain);
+    ws_.Write("build/src/app/Value.java",
+              "package app;\npublic class Value {\n  public static final String TEXT = \"" + text +
+                  "\";\n}\n");
+    ws_.Compile({"build/src/app/Main.java", "build/src/app/Value.java"}, "build/classes");
+    fs::remove(ws_.Path("app.jar"));
+    const ProcessResult jar = RunProcess(
+        "/usr/bin/jar", {"--create", "--no-compress", "--file", ws_.Path("app.jar"), "--main-class",
+                         "app.Main", "-C", ws_.Path("build/classes"), "app"});
+    ASSERT_EQ(jar.exit_code, 0) << jar.err;
+  }
+
+  ProcessOptions Options(std::vector<std::pair<std::string, std::string>> env = {}) const {
+    env.insert(env.end(), {{"XDG_CACHE_HOME", ws_.Path("cache")},
+                           {"JAVA_HOME", home_},
+                           {"CLASSPATH", ""},
+                           {"JARS_DIR", ""},
+                           {"JDK_JAVA_OPTIONS", ""},
+                           {"TOVIK_NO_ARCHIVE", ""}});
+    return {.dir = ws_.Path("run"), .env = env};
+  }
+  // A launch with the status report, which goes to standard error first.
+  ProcessResult Tovik(Args args, std::vector<std::pair<std::string, std::string>> env = {}) const {
+    return RunProcess(ToolPath("tovik"), args, "", Options(std::move(env)));
+  }
+  ProcessResult Java(const Args& args) const {
+    return RunProcess(home_ + "/bin/java", args, "", Options());
+  }
+
+  // What the launch did with its archive, from its report.
+  static std::string ArchiveStep(const ProcessResult& result) {
+    if (result.err.find(kUsed) != std::string::npos) return "used";
+    if (result.err.find(kMade) != std::string::npos) return "made";
+    return "none";
+  }
+  // The launch's output with the launcher's report taken off standard error.
+  static ProcessResult ProgramPart(ProcessResult result) {
+    const auto class_path = result.err.find("with classpath: ");
+    const auto report_end = result.err.find("\n\n", class_path);
+    if (class_path != std::string::npos && report_end != std::string::npos) {
+      result.err.erase(0, report_end + 2);
+    }
+    return result;
+  }
+  static void ExpectSame(const ProcessResult& tovik, const ProcessResult& java,
+                         const std::string& what) {
+    const ProcessResult program = ProgramPart(tovik);
+    EXPECT_EQ(program.out, java.out) << what;
+    EXPECT_EQ(program.err, java.err) << what;
+    EXPECT_EQ(program.exit_code, java.exit_code) << what;
+  }
+  std::vector<fs::path> Archives() const {
+    std::vector<fs::path> found;
+    const fs::path dir = ws_.Path("cache/tovik/archives");
+    if (!fs::exists(dir)) return found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      if (entry.path().extension() == ".jsa") found.push_back(entry.path());
+    }
+    return found;
+  }
+  // Launches until the program starts from its archive: the steps each
+  // launch reports, and every output the same as java's.
+  void LaunchUntilArchived(const Args& args, const Args& java_args, const std::string& what) {
+    const ProcessResult java = Java(java_args);
+    for (const char* step : {"none", "made", "used"}) {
+      const ProcessResult tovik = Tovik(args);
+      EXPECT_EQ(ArchiveStep(tovik), step) << what << "\n" << tovik.err;
+      ExpectSame(tovik, java, what + ", launch that " + step);
+    }
+  }
+
+  JavaWorkspace ws_;
+  std::string home_ = GetParam().home;
+};
+
+TEST_P(StartupArchiveTest, LaterLaunchesStartFromTheArchiveAndPrintWhatJavaPrints) {
+  const std::string cp = "../app.jar" + std::string(":.");
+  LaunchUntilArchived({"../app.jar", "x"}, {"-cp", cp, "app.Main", "x"}, "archive target");
+  EXPECT_EQ(Archives().size(), 1u);
+  // The program's arguments are no part of its archive's key.
+  ExpectSame(Tovik({"../app.jar", "y"}), Java({"-cp", cp, "app.Main", "y"}), "other arguments");
+  EXPECT_EQ(ArchiveStep(Tovik({"../app.jar", "y"})), "used");
+
+  ws_.Write("run/Hello.java",
+            "public class Hello {\n  public static void main(String[] a) {\n"
+            "    System.out.println(\"hello \" + a.length);\n  }\n}\n");
+  Tovik({"Hello.java"});  // compiles, and fills the source cache
+  LaunchUntilArchived({"Hello.java", "a"}, {"Hello.java", "a"}, "cached source");
+}
+
+// Each change after the archive was made gives a first launch of a new key:
+// the right program runs without the old archive.
+TEST_P(StartupArchiveTest, AnArchiveIsNeverUsedForAnotherClassPathOptionsOrArchiveContent) {
+  const std::string cp = "../app.jar" + std::string(":.");
+  const ProcessResult java = Java({"-cp", cp, "app.Main"});
+  LaunchUntilArchived({"../app.jar"}, {"-cp", cp, "app.Main"}, "before the changes");
+  const struct {
+    Args tovik;
+    Args java;
+  } rows[] = {
+      {{"-Xmx300m", "../app.jar"}, {"-Xmx300m", "-cp", cp, "app.Main"}},
+      {{"-cp", "..", "../app.jar"}, {"-cp", "../app.jar:..:.", "app.Main"}},
+      {{"-Dsome=1", "../app.jar"}, {"-Dsome=1", "-cp", cp, "app.Main"}},
+  };
+  for (const auto& row : rows) {
+    const ProcessResult tovik = Tovik(row.tovik);
+    EXPECT_EQ(ArchiveStep(tovik), "none") << testing::PrintToString(row.tovik);
+    ExpectSame(tovik, Java(row.java), testing::PrintToString(row.tovik));
+  }
+  // Rebuilt with another value, the same size and the same time: java's own
+  // check of the archive passes it.
+  const auto time = fs::last_write_time(ws_.Path("app.jar"));
+  const auto size = fs::file_size(ws_.Path("app.jar"));
+  BuildApp("two");
+  ASSERT_EQ(fs::file_size(ws_.Path("app.jar")), size);
+  fs::last_write_time(ws_.Path("app.jar"), time);
+  LaunchUntilArchived({"../app.jar"}, {"-cp", cp, "app.Main"}, "rebuilt archive");
+  EXPECT_NE(ProgramPart(Tovik({"../app.jar"})).out, java.out);
+}
+
+// A runtime updated in place: the same home with another release file.
+TEST_P(StartupArchiveTest, ARuntimeUpdatedInPlaceGetsANewArchive) {
+  const fs::path home = ws_.Path("jdk");
+  fs::create_directories(home);
+  for (const auto& entry : fs::directory_iterator(GetParam().home)) {
+    if (entry.path().filename() != "release") {
+      fs::create_directory_symlink(entry.path(), home / entry.path().filename());
+    }
+  }
+  fs::copy_file(fs::path(GetParam().home) / "release", home / "release");
+  const Args java = {"-cp", "../app.jar:.", "app.Main"};
+  home_ = home.string();
+  LaunchUntilArchived({"../app.jar"}, java, "before the update");
+  std::ofstream(home / "release", std::ios::app) << "BUILD_NUMBER=\"2\"\n";
+  EXPECT_EQ(ArchiveStep(Tovik({"../app.jar"})), "none");
+  EXPECT_EQ(Archives().size(), 0u) << "the old runtime's archive is gone";
+}
+
+TEST_P(StartupArchiveTest, TwoLaunchesWhileTheArchiveIsMadeBothRunRight) {
+  const ProcessResult java = Java({"-cp", "../app.jar:.", "app.Main"});
+  Tovik({"../app.jar"});
+  Process first(ToolPath("tovik"), {"-q", "../app.jar"}, Options());
+  Process second(ToolPath("tovik"), {"-q", "../app.jar"}, Options());
+  ExpectSame(first.Wait(), java, "first of two");
+  ExpectSame(second.Wait(), java, "second of two");
+  EXPECT_EQ(Archives().size(), 1u);
+  EXPECT_EQ(ArchiveStep(Tovik({"../app.jar"})), "used");
+}
+
+TEST_P(StartupArchiveTest, AnArchiveTheVMRefusesIsDroppedAndTheRunIsRight) {
+  const ProcessResult java = Java({"-cp", "../app.jar:.", "app.Main"});
+  LaunchUntilArchived({"../app.jar"}, {"-cp", "../app.jar:.", "app.Main"}, "good archive");
+  const fs::path archive = Archives().at(0);
+  fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
+  std::ofstream(archive, std::ios::binary) << std::string(4096, 'x');
+  ExpectSame(Tovik({"../app.jar"}), java, "damaged archive");
+  EXPECT_TRUE(Archives().empty());
+  ExpectSame(Tovik({"../app.jar"}), java, "after the damaged archive");
+}
+
+// Turned off, a failing program, a class path on which a directory stands
+// before an archive: no archive, and every launch as java's.
+TEST_P(StartupArchiveTest, NoArchiveWhenTurnedOffOrNotWorthOneOrNotPossible) {
+  ws_.Jar("lib/extra.jar", "build/classes", {"app/Value.class"});
+  const struct {
+    const char* what;
+    Args tovik;
+    std::vector<std::pair<std::string, std::string>> env;
+    Args java;
+  } rows[] = {
+      {"option", {"--no-archive", "../app.jar"}, {}, {"-cp", "../app.jar:.", "app.Main"}},
+      {"variable",
+       {"../app.jar"},
+       {{"TOVIK_NO_ARCHIVE", "1"}},
+       {"-cp", "../app.jar:.", "app.Main"}},
+      {"failing program", {"../app.jar", "fail"}, {}, {"-cp", "../app.jar:.", "app.Main", "fail"}},
+      {"directory first",
+       {"-cp", "../lib/extra.jar", "../build/classes/app/Main.class"},
+       {},
+       {"-cp", "../build/classes:../lib/extra.jar:.", "app.Main"}},
+  };
+  for (const auto& row : rows) {
+    fs::remove_all(ws_.Path("cache"));
+    const ProcessResult java = Java(row.java);
+    for (int launch = 0; launch < 3; ++launch) {
+      ExpectSame(Tovik(row.tovik, row.env), java, row.what);
+    }
+    EXPECT_TRUE(Archives().empty()) << row.what;
+  }
+}
+
+TEST_P(StartupArchiveTest, ClearCacheRemovesTheArchives) {
+  LaunchUntilArchived({"../app.jar"}, {"-cp", "../app.jar:.", "app.Main"}, "archived");
+  const ProcessResult cleared = Tovik({"--clear-cache"});
+  EXPECT_EQ(cleared.exit_code, 0);
+  EXPECT_NE(cleared.err.find("Removed the start-up archives: "), std::string::npos) << cleared.err;
+  EXPECT_TRUE(Archives().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runtimes, StartupArchiveTest, testing::ValuesIn(kJdks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tovik::test_support
