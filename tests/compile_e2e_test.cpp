@@ -408,8 +408,9 @@ TEST_F(StandInCompileTest, MisplacedSourcesAreWarnedAboutAndLeftOut) {
 }
 
 // What the VM of the JDK route is started with and what the compiler gets:
-// no heap limits on a runtime of today (its own default heap), the "-J" options (in the forms a
-// runtime of today takes, as the runtime layer gives them), the hook for System.exit, no class path
+// no heap limits on a runtime of today (its own default heap), its quick
+// compiler alone, the "-J" options (in the forms a runtime of today takes,
+// as the runtime layer gives them), the hook for System.exit, no class path
 // option.
 TEST_F(StandInCompileTest, TheJdkRouteGivesTheVmItsOptionsAndTheCompilerTheSources) {
   Source("src/A.java", "");
@@ -424,12 +425,12 @@ TEST_F(StandInCompileTest, TheJdkRouteGivesTheVmItsOptionsAndTheCompilerTheSourc
     const ProcessResult result = Tovikc(all, env);
     EXPECT_EQ(result.exit_code, 0) << what << result.err;
     EXPECT_EQ(Body(result), Texts{"Compiling 1 file(s)"}) << what;
-    EXPECT_EQ(
-        ReadLines(vm_record_),
-        (Texts{"version 0x00010002",
-               "option -Djava.class.path=" + ws_.Path("src") + ":" + ws_.Path(), "option -Dp=Q",
-               "option -Xmx64m", "option exit", "ignoreUnrecognized 0", "main sun/tools/javac/Main",
-               "arg [-O]", "arg [" + ws_.Path("src/A.java") + "]", "destroy"}))
+    EXPECT_EQ(ReadLines(vm_record_),
+              (Texts{"version 0x00010002",
+                     "option -Djava.class.path=" + ws_.Path("src") + ":" + ws_.Path(),
+                     "option -Dp=Q", "option -Xmx64m", "option -XX:TieredStopAtLevel=1",
+                     "option exit", "ignoreUnrecognized 0", "main sun/tools/javac/Main", "arg [-O]",
+                     "arg [" + ws_.Path("src/A.java") + "]", "destroy"}))
         << what;
     EXPECT_FALSE(fs::exists(engine_record_)) << what;
   }

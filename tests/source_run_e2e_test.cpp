@@ -337,8 +337,8 @@ TEST_F(SourceCacheRunTest, AnEntryUnusedForSixtyDaysIsRemovedByALaterLaunch) {
 // The status report names the runtime, and says whether it compiles the
 // source or runs the classes the cache holds for it.
 TEST_F(SourceCacheRunTest, TheReportSaysWhetherTheClassesCameFromTheCache) {
-  for (const char* said : {"compiling it with that runtime's compiler",
-                           "running the classes it compiled before, from the cache"}) {
+  constexpr char kCompiling[] = "compiling it with that runtime's compiler";
+  for (const char* said : {kCompiling, "running the classes it compiled before, from the cache"}) {
     const ProcessResult result = Tovik({"src/demo/Main.java"});
     EXPECT_EQ(result.out, "42\n") << result.err;
     const auto lines = Lines(result.err);
@@ -348,14 +348,19 @@ TEST_F(SourceCacheRunTest, TheReportSaysWhetherTheClassesCameFromTheCache) {
                 lines[4].find(" VM in: /") != std::string::npos)
         << lines[4];
     EXPECT_EQ(lines[5], said);
-    EXPECT_TRUE(lines[6].starts_with("with classpath: " + ws_.Path("src"))) << lines[6];
+    // A cached run's classes come first, from the entry's archive.
+    const std::string entry =
+        said == std::string(kCompiling) ? "" : (Entries().at(0) / ClassArchive()).string() + ":";
+    EXPECT_TRUE(lines[6].starts_with("with classpath: " + entry + ws_.Path("src"))) << lines[6];
   }
 }
 
 TEST_F(SourceCacheRunTest, ClearCacheEmptiesIt) {
   ExpectRuns("42\n");
   const ProcessResult cleared = Tovik({"--clear-cache"});
-  EXPECT_EQ(cleared.err, "Emptied the source cache: " + ws_.Path("cache/tovik/classes") + "\n");
+  EXPECT_EQ(cleared.err,
+            "Emptied the source cache: " + ws_.Path("cache/tovik/classes") +
+                "\nRemoved the start-up archives: " + ws_.Path("cache/tovik/archives") + "\n");
   EXPECT_EQ(cleared.exit_code, 0);
   EXPECT_TRUE(Entries().empty());
   ExpectRuns("42\n");

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "support/java_workspace.h"
 #include "support/process.h"
@@ -245,6 +246,33 @@ TEST_P(StartupArchiveTest, NoArchiveWhenTurnedOffOrNotWorthOneOrNotPossible) {
     }
     EXPECT_TRUE(Archives().empty()) << row.what;
   }
+}
+
+// The cache removed while the launch that records runs: the VM still
+// writes its recording as it exits, and the program ends as it would.
+TEST_P(StartupArchiveTest, ClearingTheCacheWhileAnArchiveIsRecordedEndsTheProgramRight) {
+  ws_.Write("waits/src/Waits.java",
+            "public class Waits {\n  public static void main(String[] a) throws Exception {\n"
+            "    java.nio.file.Files.writeString(java.nio.file.Path.of(\"started\"), \"\");\n"
+            "    System.out.println(new java.io.BufferedReader(\n"
+            "        new java.io.InputStreamReader(System.in)).readLine());\n  }\n}\n");
+  ws_.Compile({"waits/src/Waits.java"}, "waits/classes");
+  ws_.Jar("waits.jar", "waits/classes", {"Waits.class"}, "Waits");
+  EXPECT_EQ(RunProcess(ToolPath("tovik"), {"-q", "../waits.jar"}, "first\n", Options()).out,
+            "first\n");
+  fs::remove(ws_.Path("run/started"));
+  Process recording(ToolPath("tovik"), {"../waits.jar"}, Options());
+  while (!fs::exists(ws_.Path("run/started")) && recording.Running()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(Tovik({"-q", "--clear-cache"}).exit_code, 0);
+  recording.Write("second\n");
+  const ProcessResult result = recording.Wait();
+  EXPECT_EQ(ArchiveStep(result), "made") << result.err;
+  EXPECT_EQ(ProgramPart(result).err, "");
+  EXPECT_EQ(result.out, "second\n");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(Archives().empty());
 }
 
 TEST_P(StartupArchiveTest, ClearCacheRemovesTheArchives) {

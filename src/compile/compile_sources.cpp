@@ -9,6 +9,7 @@
 #include "jni/java_env.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "runtime/vm_options.h"
 
 namespace tovik {
 
@@ -71,6 +72,8 @@ class TJdkRoute {
     if (!java.IsModern()) {
       java.VMOptions().SetMinHeapSize(kCompilerMinHeapSize);
       java.VMOptions().SetMaxHeapSize(kCompilerMaxHeapSize);
+    } else {
+      java.ProcessVMOptions({kShortRunVMOption});
     }
     java.SetExitHook(ExitProgram);
     java.ProcessVMOptions(arguments.VmOptions);

@@ -4,6 +4,7 @@
 
 #include "common/exit.h"
 #include "common/option_word.h"
+#include "common/startup_archive.h"
 #include "jni/java_env.h"
 #include "jpython/jpython_texts.h"
 #include "platform/console.h"
@@ -11,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/stream.h"
+#include "runtime/vm_options.h"
 
 namespace tovik {
 
@@ -288,6 +290,7 @@ int RunJPython(const StringList& command_line, TJavaHost& java, const TJPythonSe
   if (!arguments.Quiet && !arguments.Command) ShowJPythonBanner();
 
   java.Choose(arguments.Runtime);
+  if (java.IsModern()) java.ProcessVMOptions({kShortRunVMOption});
   java.ProcessVMOptions(arguments.VmOptions);
   java.AddClassPathLists(arguments.ClassPath);
   std::string archive;
@@ -307,6 +310,8 @@ int RunJPython(const StringList& command_line, TJavaHost& java, const TJPythonSe
   if (!script_dir.empty()) java.AddClassPath(script_dir);
   java.AddClassPath(archive);
   java.SetExitHook(ExitProgram);
+  // The archive is the interpreter's, whichever of its main classes runs.
+  PrepareStartupArchive(java, kMainClasses[std::size(kMainClasses) - 1].name);
   return RunInterpreter(java, interpreter_args);
 }
 

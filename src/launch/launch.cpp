@@ -6,6 +6,7 @@
 #include "common/exit.h"
 #include "common/messages.h"
 #include "common/option_word.h"
+#include "common/startup_archive.h"
 #include "jni/JUtils.h"
 #include "jni/java_env.h"
 #include "launch/class_lookup.h"
@@ -13,7 +14,6 @@
 #include "launch/launch_texts.h"
 #include "launch/report.h"
 #include "launch/source_file.h"
-#include "launch/startup_archive.h"
 #include "launch/target.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
@@ -366,8 +366,8 @@ TExitStatus Launch(const StringList& command_line, TJavaHost& java,
   SetPauseOnVMExit(arguments.Pause);
   const auto status = [&](int code) { return TExitStatus{.code = code, .pause = arguments.Pause}; };
   if (arguments.ClearCache) {
-    const int cleared =
-        std::max(ClearSourceCache(arguments.Quiet), ClearStartupArchives(arguments.Quiet));
+    const int sources_cleared = ClearSourceCache(arguments.Quiet);
+    const int cleared = std::max(sources_cleared, ClearStartupArchives(arguments.Quiet));
     if (cleared != 0 || arguments.Target.empty()) return status(cleared);
   }
   if (arguments.Version) return status(ShowVersion(java, arguments.Runtime));

@@ -141,14 +141,6 @@ inline std::string SourceCacheNotCleared(const std::string& dir) {
   return "Could not empty the source cache: " + dir;
 }
 
-inline std::string StartupArchivesCleared(const std::string& dir) {
-  return "Removed the start-up archives: " + dir;
-}
-
-inline std::string StartupArchivesNotCleared(const std::string& dir) {
-  return "Could not remove the start-up archives: " + dir;
-}
-
 // The status report's line when the program starts from its archive, or
 // one is made as it ends.
 inline std::string StartupArchiveUsed(const std::string& archive) {

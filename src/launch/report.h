@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "launch/startup_archive_cache.h"
+#include "common/startup_archive_cache.h"
 #include "runtime/java_host.h"
 
 namespace tovik {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "launch/user_cache.h"
+#include "common/user_cache.h"
 #include "platform/content_hash.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
@@ -135,15 +135,6 @@ TSourceState CheckSource(TCachedSource& source) {
   return TSourceState::kTouched;
 }
 
-// One line of the cache key: an archive with its stamp, a directory or a
-// missing entry by its path alone.
-std::string KeyLineOf(const std::string& class_path_entry) {
-  const auto stamp = GetFileStamp(class_path_entry);
-  if (!stamp) return RecordLine({"entry", class_path_entry});
-  return RecordLine({"archive", std::to_string(stamp->size), std::to_string(stamp->modified),
-                     std::to_string(stamp->changed), class_path_entry});
-}
-
 std::optional<TCacheEntry> ReadRecord(const std::string& record_file) {
   try {
     return ParseCacheEntry(ReadFileText(record_file));
@@ -184,24 +175,6 @@ std::optional<TCacheEntry> ParseCacheEntry(const std::string& text) {
     return std::nullopt;
   }
   return entry;
-}
-
-std::string CacheRuntimeIdentity(const std::string& java_home) {
-  std::string release;
-  try {
-    release = ContentHash(ReadFileText(JoinPath(java_home, {"release"})));
-  } catch (const Exception&) {
-    // A runtime without a release file is told apart by its home alone.
-  }
-  return java_home + "|" + release;
-}
-
-std::string CacheKey(const std::string& runtime, const StringList& class_path,
-                     const StringList& compiler_options) {
-  std::string text = RecordLine({"runtime", runtime});
-  for (const std::string& entry : class_path) text += KeyLineOf(entry);
-  for (const std::string& option : compiler_options) text += RecordLine({"option", option});
-  return ContentHash(text);
 }
 
 std::string TSourceCache::UserCacheDir() {

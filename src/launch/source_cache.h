@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cache_key.h"
 #include "platform/text.h"
 
 namespace tovik {
@@ -57,17 +58,6 @@ struct TCacheEntry {
 // a whole record of this layout.
 std::string FormatCacheEntry(const TCacheEntry& entry);
 std::optional<TCacheEntry> ParseCacheEntry(const std::string& text);
-
-// What tells one runtime from another for the cache: its home and the
-// content of its release file, which an update of the runtime changes.
-std::string CacheRuntimeIdentity(const std::string& java_home);
-
-// Everything besides the sources that the result of a compile depends on:
-// the runtime, the class path entries in their order (an archive with its
-// size and times, a directory by its path) and the options that reach the
-// compiler. Two compiles with the same key give the same classes.
-std::string CacheKey(const std::string& runtime, const StringList& class_path,
-                     const StringList& compiler_options);
 
 // What the launcher runs on a hit.
 struct TCacheHit {

@@ -193,24 +193,6 @@ TEST_F(SourceCacheTest, AnEntryCompiledWithAnotherKeyIsAMiss) {
   EXPECT_FALSE(cache_.Find(entry_dir, "0ther", Now()));
 }
 
-// The key of a compile changes with everything its result depends on.
-TEST_F(SourceCacheTest, TheKeyHoldsRuntimeClassPathArchivesAndOptions) {
-  const std::string lib = (dir_.Path() / "lib").string();
-  const std::string jar = (dir_.Path() / "lib/some.jar").string();
-  WriteText(jar, "PK-one");
-  const StringList path = {lib, jar};
-  const std::string key = CacheKey(kRuntime, path, {});
-  EXPECT_EQ(CacheKey(kRuntime, path, {}), key);
-  EXPECT_NE(CacheKey("other|0123", path, {}), key);
-  EXPECT_NE(CacheKey(kRuntime, {jar, lib}, {}), key) << "the order";
-  EXPECT_NE(CacheKey(kRuntime, {lib}, {}), key);
-  EXPECT_NE(CacheKey(kRuntime, path, {"--enable-preview"}), key);
-  const auto time = fs::last_write_time(jar);
-  WriteText(jar, "PK-two");  // the same size and time
-  fs::last_write_time(jar, time);
-  EXPECT_NE(CacheKey(kRuntime, path, {}), key) << "an archive replaced";
-}
-
 TEST_F(SourceCacheTest, ADamagedEntryIsAMissNeverAnError) {
   struct Damage {
     const char* what;

@@ -7,12 +7,12 @@
 
 #include "common/exit.h"
 #include "common/messages.h"
+#include "common/startup_archive.h"
 #include "jni/JUtils.h"
 #include "jni/java_env.h"
 #include "launch/launch_texts.h"
 #include "launch/report.h"
 #include "launch/source_cache.h"
-#include "launch/startup_archive.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "runtime/class_path.h"

@@ -103,6 +103,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view text);
 // also while the file it would replace is in use).
 bool RenameFile(const std::string& from, const std::string& to);
 
+// Creates the file and, where the system gives a path to an open file (on
+// Linux /proc/self/fd/N), keeps it open for the rest of the process and
+// returns that path, by which the file is reached even once its name is
+// gone; elsewhere returns the path itself. Empty when the file cannot be
+// created.
+std::string HoldFileOpen(const std::string& path);
+
 // Makes the directory, whose parent must exist; false when it could not or
 // was there already, so that of two processes only one makes it.
 bool CreateNewDirectory(const std::string& path);

@@ -203,6 +203,15 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+std::string HoldFileOpen(const std::string& path) {
+  const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (file < 0) return {};
+  const std::string held = "/proc/self/fd/" + std::to_string(file);
+  if (::access(held.c_str(), F_OK) == 0) return held;
+  ::close(file);
+  return path;
+}
+
 bool CreateNewDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
 
 bool RemoveEmptyDirectory(const std::string& path) {

@@ -11,6 +11,7 @@
 
 #include "platform/environment.h"
 #include "platform/path.h"
+#include "platform/stream.h"
 #include "support/scratch_dir.h"
 
 namespace tovik {
@@ -231,6 +232,34 @@ TEST_F(FileSystemTest, ForceDirectoriesMakesTheMissingParents) {
   EXPECT_FALSE(ForceDirectories(file));
   EXPECT_FALSE(ForceDirectories(JoinPath(file, {"below"})));
   EXPECT_FALSE(ForceDirectories(""));
+}
+
+// A file the process may not write (as a VM leaves its archives) is still
+// the tools' to remove, on Windows as on POSIX.
+TEST_F(FileSystemTest, ReadOnlyFilesAreRemovedToo) {
+  const std::string file = Make("tree/read-only.txt");
+  const std::string alone = Make("read-only.txt");
+  for (const std::string& path : {file, alone}) {
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  }
+  EXPECT_TRUE(RemoveFile(alone));
+  EXPECT_FALSE(fs::exists(alone));
+  EXPECT_TRUE(RemoveTree(Dir() + "tree"));
+  EXPECT_FALSE(fs::exists(dir_ / "tree"));
+}
+
+TEST_F(FileSystemTest, RenameFileReplacesInOneStepAndCreateNewDirectoryOnlyOnce) {
+  const std::string from = Make("from.txt");
+  const std::string to = Make("to.txt");
+  std::ofstream(from) << "new";
+  EXPECT_TRUE(RenameFile(from, to));
+  EXPECT_FALSE(fs::exists(from));
+  EXPECT_EQ(ReadFileText(to), "new");
+  EXPECT_FALSE(RenameFile(from, to)) << "nothing to rename";
+  EXPECT_TRUE(CreateNewDirectory(Dir() + "lock"));
+  EXPECT_FALSE(CreateNewDirectory(Dir() + "lock")) << "a second maker fails";
+  EXPECT_FALSE(CreateNewDirectory(Dir() + "missing/lock"));
 }
 
 TEST_F(FileSystemTest, RemoveEmptyDirectoryRemovesOnlyAnEmptyDirectory) {

@@ -78,6 +78,15 @@ std::int64_t UnixNanoseconds(std::int64_t ticks) {
   return (ticks - kEpochDifference) * 100;
 }
 
+// Deletes a file whatever its read-only attribute says, as unlink does on
+// POSIX: the files the tools remove are theirs to remove.
+bool DeleteAnyFile(const std::wstring& path, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  return ::DeleteFileW(path.c_str()) != 0;
+}
+
 }  // namespace
 
 namespace native {
@@ -202,7 +211,7 @@ bool CopyFileTo(const std::string& from, const std::string& to, bool fail_if_exi
 }
 
 bool RemoveFile(const std::string& path) {
-  return FileExists(path) && ::DeleteFileW(Widen(path).c_str()) != 0;
+  return FileExists(path) && DeleteAnyFile(Widen(path), Attributes(path));
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view text) {
@@ -232,6 +241,17 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return ::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+// Windows has no path to an open file but its name, and a file held open
+// could be neither replaced nor renamed by the others who write it: the
+// file is created and its name given.
+std::string HoldFileOpen(const std::string& path) {
+  const HANDLE file = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  ::CloseHandle(file);
+  return path;
+}
+
 bool CreateNewDirectory(const std::string& path) {
   return ::CreateDirectoryW(Widen(path).c_str(), nullptr) != 0;
 }
@@ -247,7 +267,7 @@ bool RemoveTree(const std::string& path) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
   const std::wstring wide = Widen(path);
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ::DeleteFileW(wide.c_str()) != 0;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return DeleteAnyFile(wide, attributes);
   bool removed = true;
   // A junction or a link to a directory is deleted as it is, and with it
   // only the link.

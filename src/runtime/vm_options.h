@@ -13,6 +13,13 @@
 
 namespace tovik {
 
+// What the tools that run a VM for a moment (tovikc's compile, tovikp's
+// interpreter) give a runtime of today before the user's options: the VM's
+// quick compiler alone, which starts and runs them sooner (measured: a
+// one-file compile and "-c pass" take 0.6x to 0.8x the CPU time). The
+// user's own TieredStopAtLevel, coming later, takes its place.
+inline constexpr char kShortRunVMOption[] = "-XX:TieredStopAtLevel=1";
+
 // A size such as "64m", "512k" or "100000" (already lower case) in bytes.
 // Text that is not a number, and a size that does not fit 32 bits, give 0.
 std::int32_t ParseMemorySize(std::string_view text);

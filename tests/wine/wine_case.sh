@@ -13,6 +13,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 record=$work/record.txt
 export TOVIK_FAKEVM_RECORD="Z:${record//\//\\}"
+# The stand-in VM makes no start-up archives, and the options that would ask
+# it for one would only stand in the records.
+export TOVIK_NO_ARCHIVE=1
 passed=0
 failed=0
 

@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "launch/startup_archive_cache.h"
+#include "common/startup_archive_cache.h"
+#include "platform/file_system.h"
 #include "platform/text.h"
 #include "runtime/java_host.h"
 
@@ -28,6 +29,21 @@ inline constexpr std::int64_t kArchiveSizeLimit = 1LL << 30;
 // system class loader searches once the VM runs. None when a directory that
 // is not empty stands before an archive.
 std::optional<StringList> DirectoriesToDefer(const StringList& class_path);
+
+// What a launch is to its archive: the program, which names the archive's
+// place, and the key the archive must have been made with.
+struct TArchiveIdentity {
+  std::string program;  // the runtime's home, the class path, the options, the main class
+  std::string key;      // also the runtime's release and VM library, the archives' stamps
+};
+
+// The identity of a launch of the main class on the runtime in java_home,
+// whose VM library has the stamp, with the class path and VM options; none
+// when the options leave archives to the user.
+std::optional<TArchiveIdentity> ArchiveIdentity(const std::string& java_home,
+                                                const TFileStamp& library,
+                                                const StringList& class_path, StringList options,
+                                                const std::string& main_class);
 
 // Sets up the archive of the program about to run, before its VM is created,
 // and what ends it as the process ends. Returns what the launch does.

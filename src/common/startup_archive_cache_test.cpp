@@ -1,4 +1,4 @@
-#include "launch/startup_archive_cache.h"
+#include "common/startup_archive_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "launch/startup_archive.h"
+#include "common/startup_archive.h"
 #include "support/scratch_dir.h"
 
 namespace tovik {

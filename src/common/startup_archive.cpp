@@ -1,14 +1,13 @@
-#include "launch/startup_archive.h"
+#include "common/startup_archive.h"
 
 #include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
 
+#include "common/cache_key.h"
 #include "common/exit.h"
 #include "common/messages.h"
-#include "launch/launch_texts.h"
-#include "launch/source_cache.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -17,6 +16,14 @@
 namespace tovik {
 
 namespace {
+
+std::string StartupArchivesCleared(const std::string& dir) {
+  return "Removed the start-up archives: " + dir;
+}
+
+std::string StartupArchivesNotCleared(const std::string& dir) {
+  return "Could not remove the start-up archives: " + dir;
+}
 
 // The first release whose VM writes an archive of the classes it loaded as
 // it exits.
@@ -88,13 +95,14 @@ std::int64_t Now() {
 }
 
 // The options that give the VM the archive, and keep its lines about
-// archives, which go to standard output, from the program's output.
-StringList VMOptionsFor(const TArchivePlan& plan, int release) {
+// archives, which go to standard output, from the program's output. The VM
+// writes a recording through a path that stays valid should the cache be
+// removed meanwhile: it would end the process if it could not write.
+StringList VMOptionsFor(const TArchivePlan& plan, const std::string& recording, int release) {
   StringList options = {release >= kFirstAotLogRelease ? "-Xlog:cds*=off,aot*=off"
                                                        : "-Xlog:cds*=off"};
-  options.push_back(plan.step == TArchiveStep::kRecord
-                        ? "-XX:ArchiveClassesAtExit=" + plan.recording
-                        : "-XX:SharedArchiveFile=" + plan.archive);
+  options.push_back(plan.step == TArchiveStep::kRecord ? "-XX:ArchiveClassesAtExit=" + recording
+                                                       : "-XX:SharedArchiveFile=" + plan.archive);
   return options;
 }
 
@@ -112,35 +120,46 @@ std::optional<StringList> DirectoriesToDefer(const StringList& class_path) {
   return directories;
 }
 
-TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_class) {
-  const int release = java.FeatureRelease();
-  if (release < kFirstArchivingRelease || !GetEnv(kNoArchiveVariable).empty()) {
-    return {};
-  }
-  const auto library = GetFileStamp(java.LibraryPath());
-  StringList options = ArchiveOptions(java);
-  const StringList class_path = Split(java.GetClassPath(), ListSeparator());
-  const std::optional<StringList> deferred = DirectoriesToDefer(class_path);
-  if (!library || !deferred || std::any_of(options.begin(), options.end(), IsArchiveOption)) {
-    return {};
-  }
-  const std::string runtime = CacheRuntimeIdentity(java.JavaHome()) + "|" +
-                              std::to_string(library->size) + "|" +
-                              std::to_string(library->modified);
+std::optional<TArchiveIdentity> ArchiveIdentity(const std::string& java_home,
+                                                const TFileStamp& library,
+                                                const StringList& class_path, StringList options,
+                                                const std::string& main_class) {
+  if (std::any_of(options.begin(), options.end(), IsArchiveOption)) return std::nullopt;
+  const std::string runtime = CacheRuntimeIdentity(java_home) + "|" + std::to_string(library.size) +
+                              "|" + std::to_string(library.modified);
   options.push_back("main " + main_class);
-  StringList program = {java.JavaHome()};
+  StringList program = {java_home};
   program.insert(program.end(), class_path.begin(), class_path.end());
   program.insert(program.end(), options.begin(), options.end());
+  return TArchiveIdentity{Join(program, "\n"), CacheKey(runtime, class_path, options)};
+}
+
+TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_class) {
+  const int release = java.FeatureRelease();
+  if (release < kFirstArchivingRelease || !GetEnv(kNoArchiveVariable).empty()) return {};
+  const auto library = GetFileStamp(java.LibraryPath());
+  const StringList class_path = Split(java.GetClassPath(), ListSeparator());
+  const std::optional<StringList> deferred = DirectoriesToDefer(class_path);
+  if (!library || !deferred) return {};
+  const auto identity =
+      ArchiveIdentity(java.JavaHome(), *library, class_path, ArchiveOptions(java), main_class);
+  if (!identity) return {};
 
   const TStartupArchiveCache cache(TStartupArchiveCache::UserDir(), kArchiveSizeLimit);
   const std::int64_t now = Now();
   cache.PruneIfDue(now);
   TArchiveRun& run = ThisRun();
-  run.plan = cache.Plan(Join(program, "\n"), CacheKey(runtime, class_path, options), now);
+  run.plan = cache.Plan(identity->program, identity->key, now);
   if (run.plan.step == TArchiveStep::kNone) return run.plan;
+  const std::string recording =
+      run.plan.step == TArchiveStep::kRecord ? HoldFileOpen(run.plan.recording) : std::string();
+  if (run.plan.step == TArchiveStep::kRecord && recording.empty()) {
+    TStartupArchiveCache::FinishRecording(run.plan, false);
+    return {};
+  }
   run.start = std::chrono::steady_clock::now();
   java.DeferClassPathEntries(*deferred);
-  java.ProcessVMOptions(VMOptionsFor(run.plan, release));
+  java.ProcessVMOptions(VMOptionsFor(run.plan, recording, release));
   AddExitNotice(FinishStartupArchive);
   return run.plan;
 }

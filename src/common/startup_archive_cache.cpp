@@ -1,9 +1,9 @@
-#include "launch/startup_archive_cache.h"
+#include "common/startup_archive_cache.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "launch/user_cache.h"
+#include "common/user_cache.h"
 #include "platform/content_hash.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"

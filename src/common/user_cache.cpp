@@ -1,4 +1,4 @@
-#include "launch/user_cache.h"
+#include "common/user_cache.h"
 
 #include "platform/environment.h"
 #include "platform/path.h"
