@@ -12,7 +12,7 @@ namespace tovik {
 
 namespace {
 
-constexpr char kHeader[] = "tovikc build record\t1";
+constexpr char kHeader[] = "tovikc build record\t2";
 constexpr char kEnd[] = "end\t";
 
 std::string Escape(std::string_view path) {
@@ -134,32 +134,28 @@ bool ParseLine(const std::string& directory, std::string_view line, TRecordedSou
                 .Classes = {}};
     return true;
   }
-  if (fields[0] == "class" && fields.size() == 6 && current != nullptr) {
-    const auto modified = Number<std::int64_t>(fields[1]);
-    const auto api = Number<std::uint64_t>(fields[2], 16);
-    const auto constants = Number<std::uint64_t>(fields[3], 16);
-    const auto name = Unescape(fields[4]);
-    const auto file = Unescape(fields[5]);
-    if (!modified || !api || !constants || !name || !file || file->empty()) return false;
+  if (fields[0] == "class" && fields.size() == 5 && current != nullptr) {
+    const auto api = Number<std::uint64_t>(fields[1], 16);
+    const auto constants = Number<std::uint64_t>(fields[2], 16);
+    const auto name = Unescape(fields[3]);
+    const auto file = Unescape(fields[4]);
+    if (!api || !constants || !name || !file || file->empty()) return false;
     // A class name keeps its '/', which Unescape took for a path's.
     std::string class_name = *name;
     std::replace(class_name.begin(), class_name.end(), PathDelimiter(), '/');
-    current->Classes.push_back({.File = *file,
-                                .Name = class_name,
-                                .Modified = *modified,
-                                .Api = *api,
-                                .Constants = *constants});
+    current->Classes.push_back(
+        {.File = *file, .Name = class_name, .Api = *api, .Constants = *constants});
     return true;
   }
   if (fields[0] == "pending" && fields.size() == 3) {
     const auto classes = FullPath(directory, fields[1]);
     const auto source = FullPath(directory, fields[2]);
     if (!classes || !source) return false;
-    sources[*source] = {.ClassDirectory = IncludeTrailingDelimiter(*classes),
-                        .Compiled = false,
-                        .Stamp = {},
-                        .Classes = {}};
-    current = nullptr;
+    current = &sources[*source];
+    *current = {.ClassDirectory = IncludeTrailingDelimiter(*classes),
+                .Compiled = false,
+                .Stamp = {},
+                .Classes = {}};
     return true;
   }
   return false;
@@ -221,16 +217,14 @@ std::string TBuildRecord::Format(const std::string& directory, const TRecordedSo
     const TRecordedSource& source = sources.at(path);
     const std::string classes = Escape(RelativePath(directory, source.ClassDirectory));
     const std::string relative = Escape(RelativePath(directory, path));
-    if (!source.Compiled) {
-      text += Line({"pending", classes.empty() ? "." : classes, relative});
-      continue;
-    }
-    text +=
-        Line({"source", std::to_string(source.Stamp.size), std::to_string(source.Stamp.modified),
-              std::to_string(source.Stamp.changed), classes.empty() ? "." : classes, relative});
+    text += source.Compiled
+                ? Line({"source", std::to_string(source.Stamp.size),
+                        std::to_string(source.Stamp.modified), std::to_string(source.Stamp.changed),
+                        classes.empty() ? "." : classes, relative})
+                : Line({"pending", classes.empty() ? "." : classes, relative});
     for (const auto& file : source.Classes) {
-      text += Line({"class", std::to_string(file.Modified), Hex(file.Api), Hex(file.Constants),
-                    Escape(file.Name), Escape(file.File)});
+      text +=
+          Line({"class", Hex(file.Api), Hex(file.Constants), Escape(file.Name), Escape(file.File)});
     }
   }
   return text + kEnd + Hex(Fnv1a(text)) + "\n";

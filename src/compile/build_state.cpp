@@ -97,19 +97,33 @@ std::optional<TFileStamp> TBuildState::StampOf(const std::string& source) {
   return stamps_[source] = GetFileStamp(source);
 }
 
+const TSortedFileList& TBuildState::ClassFilesIn(const std::string& directory) {
+  const auto [listed, added] = class_files_.try_emplace(directory);
+  if (added) {
+    for (const auto& entry : FindEntries(directory + "*.class")) {
+      if (entry.IsOrdinaryFile()) listed->second.insert(entry.name);
+    }
+  }
+  return listed->second;
+}
+
 bool TBuildState::IsUpToDate(const std::string& source) {
   const auto stamp = GetFileStamp(source);
   TRecordedSource* entry = stamp ? Find(source) : nullptr;
   if (entry != nullptr) entry->Seen = true;
   if (entry == nullptr || !entry->Compiled || entry->Stamp != *stamp ||
-      (entry->Classes.empty() && !MayProduceNoClass(source)) ||
-      std::any_of(entry->Classes.begin(), entry->Classes.end(), [&](const TRecordedClass& file) {
-        return FileAge(entry->ClassDirectory + file.File) != file.Modified;
-      })) {
+      (entry->Classes.empty() && !MayProduceNoClass(source)) || !ClassFilesPresent(*entry)) {
     stamps_[source] = stamp;
     return false;
   }
   return true;
+}
+
+bool TBuildState::ClassFilesPresent(const TRecordedSource& entry) {
+  if (entry.Classes.empty()) return true;
+  const TSortedFileList& present = ClassFilesIn(entry.ClassDirectory);
+  return std::all_of(entry.Classes.begin(), entry.Classes.end(),
+                     [&](const TRecordedClass& file) { return present.contains(file.File); });
 }
 
 StringList TBuildState::DeletedSources() {
@@ -164,9 +178,19 @@ bool TBuildState::NotePending(const TSortedFileList& queue) {
   std::set<TBuildRecord*> pending;
   for (const auto& source : queue) {
     TBuildRecord* record = RecordOf(source, true);
-    if (record == nullptr || record->Find(source) != nullptr) continue;
-    record->Sources()[source] = {
-        .ClassDirectory = ClassDirectoryOf(source), .Compiled = false, .Stamp = {}, .Classes = {}};
+    if (record == nullptr) continue;
+    TRecordedSource* entry = record->Find(source);
+    if (entry == nullptr) {
+      record->Sources()[source] = {.ClassDirectory = ClassDirectoryOf(source),
+                                   .Compiled = false,
+                                   .Stamp = {},
+                                   .Classes = {}};
+    } else if (entry->Compiled) {
+      entry->Compiled = false;
+      entry->Stamp = {};
+    } else {
+      continue;
+    }
     pending.insert(record);
   }
   bool saved = true;
@@ -213,7 +237,6 @@ bool TBuildState::RecordSuccess(const TSortedFileList& compiled, const StringLis
       const TApiDigest digest = DigestOf(*file.Api);
       entry.Classes.push_back({.File = ExtractFileName(file.Path),
                                .Name = file.Api->Name,
-                               .Modified = file.Age,
                                .Api = digest.Api,
                                .Constants = digest.Constants});
     }
