@@ -22,8 +22,8 @@
 // that succeeded since; its class lines, if any, are those of its last good
 // build, which its next compile is compared with, and its class files are
 // those and any in its class directory that name it as their source. Times
-// are nanoseconds, digests and the checksum (FNV-1a of every byte before the
-// "end" line) hexadecimal. Paths are relative to the record's directory with
+// are nanoseconds, digests and the checksum (RecordChecksum of every byte
+// before the "end" line) hexadecimal. Paths are relative to the record's directory with
 // '/' between their parts, or full when they are on another drive; '%', tab,
 // CR and LF in them are written as %25, %09, %0D and %0A. A record that is
 // missing, of another version or damaged in any way is taken as empty:
@@ -47,6 +47,10 @@ inline constexpr char kBuildRecordName[] = ".tovikc-record";
 
 // 64-bit FNV-1a of the bytes.
 std::uint64_t Fnv1a(std::string_view bytes);
+// The record's checksum: FNV-1a's steps taken over the bytes eight at a
+// time (in the machine's byte order), the bytes left over mixed in by
+// Fnv1a; eight times fewer steps than Fnv1a for a record of a large tree.
+std::uint64_t RecordChecksum(std::string_view bytes);
 
 struct TRecordedClass {
   std::string File;  // the class file's name, in the source's class directory

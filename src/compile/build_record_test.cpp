@@ -119,7 +119,7 @@ TEST_F(BuildRecordTest, ADamagedRecordOrOneOfAnotherVersionReadsAsEmpty) {
         "pending\t.\tA.java\nclass\t1\t1\tA\t", "source\t1\t1\t1\t.\t%zz.java"}) {
     std::string body = "tovikc build record\t2\n" + line + "\n";
     char checksum[17];
-    *std::to_chars(checksum, checksum + 16, Fnv1a(body), 16).ptr = 0;
+    *std::to_chars(checksum, checksum + 16, RecordChecksum(body), 16).ptr = 0;
     EXPECT_TRUE(TBuildRecord::Parse(Directory(), body + "end\t" + checksum + "\n").empty()) << line;
   }
 }

@@ -42,6 +42,14 @@ std::string PackageRootOf(const std::string& source) {
   return directory.substr(0, start);
 }
 
+constexpr char kClassFiles[] = "*.class";
+
+void AddClassFiles(const std::vector<TFoundEntry>& entries, TSortedFileList& names) {
+  for (const auto& entry : entries) {
+    if (entry.IsOrdinaryFile() && MatchesMask(entry.name, kClassFiles)) names.insert(entry.name);
+  }
+}
+
 }  // namespace
 
 TBuildState::TBuildState(std::string output_directory)
@@ -97,13 +105,16 @@ std::optional<TFileStamp> TBuildState::StampOf(const std::string& source) {
   return stamps_[source] = GetFileStamp(source);
 }
 
+void TBuildState::NoteListing(const std::string& directory,
+                              const std::vector<TFoundEntry>& entries) {
+  if (!output_directory_.empty()) return;
+  const auto [listed, added] = class_files_.try_emplace(directory);
+  if (added) AddClassFiles(entries, listed->second);
+}
+
 const TSortedFileList& TBuildState::ClassFilesIn(const std::string& directory) {
   const auto [listed, added] = class_files_.try_emplace(directory);
-  if (added) {
-    for (const auto& entry : FindEntries(directory + "*.class")) {
-      if (entry.IsOrdinaryFile()) listed->second.insert(entry.name);
-    }
-  }
+  if (added) AddClassFiles(FindEntries(directory + kClassFiles), listed->second);
   return listed->second;
 }
 

@@ -34,6 +34,10 @@ class TBuildState {
   // A directory the run walks: the record there, if any, is read, so that
   // the sources it names are looked for even when none of them is left.
   void NoteDirectory(const std::string& directory);
+  // The entries of a directory the walk listed (a full path ending in the
+  // delimiter): with the class files beside the sources, its class files,
+  // which IsUpToDate then does not list again.
+  void NoteListing(const std::string& directory, const std::vector<TFoundEntry>& entries);
 
   // The recorded sources that are gone: those of every record met whose
   // file no longer exists.
