@@ -101,7 +101,7 @@ print(json.dumps({"results": [
     {"command": "tovikc, nothing to do, in turn", "median": statistics.median(wall[ours])},
     {"command": "base tovikc, nothing to do", "median": statistics.median(wall[base])},
     {"command": "tovikc, nothing to do, CPU", "median": statistics.median(cpu[ours])},
-    {"command": "base tovikc, nothing to do, CPU", "median": statistics.median(cpu[base])}]}))
+    {"command": "base tovikc, CPU", "median": statistics.median(cpu[base])}]}))
 PY
 fi
 hyperfine --style basic --warmup 1 --runs "${FULL_RUNS:-5}" --export-json changed.json \
@@ -116,7 +116,7 @@ for name in sys.argv[1:]:
     times.update({r["command"]: r["median"] for r in json.load(open(name))["results"]})
 pairs = [("tovikc, nothing to do", "find -newer"),
          ("tovikc, nothing to do, in turn", "base tovikc, nothing to do"),
-         ("tovikc, nothing to do, CPU", "base tovikc, nothing to do, CPU"),
+         ("tovikc, nothing to do, CPU", "base tovikc, CPU"),
          ("tovikc, body changed", "javac, all sources"),
          ("tovikc, API changed", "javac, all sources")]
 for ours, theirs in pairs:
