@@ -4,7 +4,8 @@
 #   (a) nothing to do: `tovikc -nojikes tree` against a plain
 #       `find tree -name '*.java' -newer STAMP` walk; with BASE_TOVIKC set to
 #       another build's tovikc, also against that build, the two run in turn
-#       so that a busy machine slows both alike;
+#       so that a busy machine slows both alike, compared by wall time and by
+#       the CPU time (user and system) each run took;
 #   (b) a body-only change of one source: `tovikc -nojikes tree` against
 #       compiling every source with `javac -d out`;
 #   (c) an API change of a class that 50 others use: `tovikc -nojikes tree`,
@@ -79,17 +80,28 @@ hyperfine --style basic --warmup 3 --runs "$runs" --export-json noop.json \
 if [ -n "$base" ]; then
   "$base" -nojikes tree | grep -qx 'No files are out of date. (Use -f option to force recompile.)'
   python3 - "$tovikc" "$base" "$runs" >base.json <<'PY'
-import json, statistics, subprocess, sys, time
+import json, os, statistics, sys, time
 ours, base, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-times = {ours: [], base: []}
+wall, cpu = {ours: [], base: []}, {ours: [], base: []}
+null = os.open(os.devnull, os.O_WRONLY)
+
+def run(program):
+    start = time.perf_counter()
+    pid = os.posix_spawn(program, [program, "-nojikes", "tree"], os.environ,
+                         file_actions=[(os.POSIX_SPAWN_DUP2, null, 1)])
+    _, status, usage = os.wait4(pid, 0)
+    assert os.waitstatus_to_exitcode(status) == 0, program
+    wall[program].append(time.perf_counter() - start)
+    cpu[program].append(usage.ru_utime + usage.ru_stime)
+
 for i in range(2 * runs):
     for program in ((ours, base) if i % 2 == 0 else (base, ours)):
-        start = time.perf_counter()
-        subprocess.run([program, "-nojikes", "tree"], stdout=subprocess.DEVNULL, check=True)
-        times[program].append(time.perf_counter() - start)
+        run(program)
 print(json.dumps({"results": [
-    {"command": "tovikc, nothing to do, in turn", "median": statistics.median(times[ours])},
-    {"command": "base tovikc, nothing to do", "median": statistics.median(times[base])}]}))
+    {"command": "tovikc, nothing to do, in turn", "median": statistics.median(wall[ours])},
+    {"command": "base tovikc, nothing to do", "median": statistics.median(wall[base])},
+    {"command": "tovikc, nothing to do, CPU", "median": statistics.median(cpu[ours])},
+    {"command": "base tovikc, CPU", "median": statistics.median(cpu[base])}]}))
 PY
 fi
 hyperfine --style basic --warmup 1 --runs "${FULL_RUNS:-5}" --export-json changed.json \
@@ -104,6 +116,7 @@ for name in sys.argv[1:]:
     times.update({r["command"]: r["median"] for r in json.load(open(name))["results"]})
 pairs = [("tovikc, nothing to do", "find -newer"),
          ("tovikc, nothing to do, in turn", "base tovikc, nothing to do"),
+         ("tovikc, nothing to do, CPU", "base tovikc, CPU"),
          ("tovikc, body changed", "javac, all sources"),
          ("tovikc, API changed", "javac, all sources")]
 for ours, theirs in pairs:

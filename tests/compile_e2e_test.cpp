@@ -873,6 +873,47 @@ TEST_F(BuildRecordTest, AChangeCompiledInAFailedRunReachesItsUsers) {
   }
 }
 
+// A user's class file that a failed run rewrote against a change is not
+// taken as up to date once the change is undone: its source's time is as
+// recorded and the file is there, but the record holds it as pending.
+TEST_F(BuildRecordTest, AClassFileRewrittenByAFailedRunIsCompiledAgain) {
+  const std::string original = "package p;\npublic class K { public static final int N = 1; }\n";
+  Save("p/K.java", original);
+  Save("p/Use.java",
+       "package p;\npublic class Use { public static void main(String[] a) { "
+       "System.out.println(\"N=\" + K.N); } }\n");
+  // Compiled after Use in the same round, it fails once N no longer fits.
+  Save("p/Wide.java", "package p;\nclass Wide { byte b = K.N * 100; }\n");
+  ASSERT_EQ(Build("p.Use").second, "N=1\n");
+  const auto use_class = fs::last_write_time(ws_.Path("out/p/Use.class"));
+
+  Save("p/K.java", "package p;\npublic class K { public static final int N = 2; }\n");
+  const ProcessResult failed = Build("p.Use").first;
+  EXPECT_EQ(failed.exit_code, 1) << failed.out;
+  ASSERT_NE(fs::last_write_time(ws_.Path("out/p/Use.class")), use_class)
+      << "the failed run rewrites Use.class\n"
+      << failed.out << failed.err;
+  Save("p/K.java", original);
+  EXPECT_EQ(Build("p.Use").second, "N=1\n");
+  ExpectAsFullJavac("p.Use", "the change undone");
+}
+
+// The record's class files are looked for by name in their directory's
+// listing: any one deleted by hand, a nested class's too, is compiled again.
+TEST_F(BuildRecordTest, AClassFileDeletedByHandIsCompiledAgain) {
+  Save("p/K.java",
+       "package p;\npublic class K { static class In {}\n"
+       "  public static void main(String[] a) { System.out.println(new In() != null); } }\n");
+  Save("p/L.java", "package p;\nclass L {}\n");
+  ASSERT_EQ(Build("p.K").second, "true\n");
+  for (const char* file : {"out/p/K$In.class", "out/p/K.class"}) {
+    fs::remove(ws_.Path(file));
+    const auto [result, output] = Build("p.K");
+    EXPECT_EQ(Body(result), Texts{"Compiling 1 file(s)"}) << file;
+    EXPECT_EQ(output, "true\n") << file;
+  }
+}
+
 TEST_F(BuildRecordTest, TheClassFilesOfADeletedSourceGoAndItsUsersAreCompiledAgain) {
   Save("Step15.java", "public class Step15 { static String name() { return \"15\"; } }\n");
   Save("Step16.java",
@@ -969,7 +1010,7 @@ TEST_F(BuildRecordTest, ARecordThatIsDamagedOrGoneMeansAFullCompile) {
     EXPECT_EQ(Body(result), Texts{"Compiling 3 file(s)"});
     EXPECT_EQ(Body(Tovikc({"-d", "out", "src"})), Texts{kUpToDate});
   }
-  EXPECT_EQ(text, "tovikc build record\t1");
+  EXPECT_EQ(text, "tovikc build record\t2");
 }
 
 // A source restored with its old time is noticed by its inode change time.

@@ -1,8 +1,10 @@
 #include "compile/build_record.h"
 
 #include <algorithm>
+#include <array>
 
 #include <charconv>
+#include <cstring>
 
 #include "platform/exception.h"
 #include "platform/path.h"
@@ -12,7 +14,7 @@ namespace tovik {
 
 namespace {
 
-constexpr char kHeader[] = "tovikc build record\t1";
+constexpr char kHeader[] = "tovikc build record\t2";
 constexpr char kEnd[] = "end\t";
 
 std::string Escape(std::string_view path) {
@@ -38,8 +40,9 @@ std::string Escape(std::string_view path) {
   return out;
 }
 
-std::optional<std::string> Unescape(std::string_view text) {
-  std::string out;
+// Appends the text with its escapes undone to out; false when an escape is
+// not one.
+bool AppendUnescaped(std::string_view text, std::string& out) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') {
       out += text[i] == '/' ? PathDelimiter() : text[i];
@@ -49,22 +52,35 @@ std::optional<std::string> Unescape(std::string_view text) {
     if (i + 2 >= text.size() ||
         std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr !=
             text.data() + i + 3) {
-      return std::nullopt;
+      return false;
     }
     out += static_cast<char>(value);
     i += 2;
   }
+  return true;
+}
+
+std::optional<std::string> Unescape(std::string_view text) {
+  std::string out;
+  if (!AppendUnescaped(text, out)) return std::nullopt;
   return out;
 }
 
-using TFields = std::vector<std::string_view>;
+// The fields of a line: a line of the format has at most six.
+struct TFields {
+  std::array<std::string_view, 6> field;
+  std::size_t size = 0;
+  std::string_view operator[](std::size_t i) const { return field[i]; }
+};
 
+// The line's fields; more than six read as none.
 TFields Fields(std::string_view line) {
   TFields fields;
   std::size_t start = 0;
   for (;;) {
+    if (fields.size == fields.field.size()) return {};
     const auto tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab - start));
+    fields.field[fields.size++] = line.substr(start, tab - start);
     if (tab == std::string_view::npos) return fields;
     start = tab + 1;
   }
@@ -95,18 +111,25 @@ bool NeedsNormalizing(std::string_view path) {
 }
 
 // A path of another drive, which the record holds in full.
-bool IsFullPath(const std::string& path) {
+bool IsFullPath(std::string_view path) {
   return (!path.empty() && IsPathDelimiter(path[0])) || (path.size() > 1 && path[1] == ':');
 }
 
 // The full path of a path as the record holds it.
 std::optional<std::string> FullPath(const std::string& directory, std::string_view field) {
   if (field.empty()) return std::nullopt;
-  const bool normalize = NeedsNormalizing(field);
-  const auto path = Unescape(field);
-  if (!path) return std::nullopt;
-  if (IsFullPath(*path)) return ExpandFileName(*path);
-  return normalize ? ExpandFileName(directory + *path) : directory + *path;
+  std::string path;
+  path.reserve(directory.size() + field.size() + 1);
+  path += directory;
+  if (!AppendUnescaped(field, path)) return std::nullopt;
+  const std::string_view relative = std::string_view(path).substr(directory.size());
+  if (IsFullPath(relative)) return ExpandFileName(std::string(relative));
+  return NeedsNormalizing(field) ? ExpandFileName(path) : path;
+}
+
+std::string WithTrailingDelimiter(std::string path) {
+  if (!IsPathDelimiter(path.back())) path += PathDelimiter();
+  return path;
 }
 
 std::string Line(std::initializer_list<std::string> fields) {
@@ -115,51 +138,51 @@ std::string Line(std::initializer_list<std::string> fields) {
   return line + "\n";
 }
 
+// Enters the source of a "source" or "pending" line into sources, as
+// pending; null when a path is not one.
+TRecordedSource* Enter(const std::string& directory, std::string_view classes_field,
+                       std::string_view source_field, TRecordedSources& sources) {
+  auto classes = FullPath(directory, classes_field);
+  auto source = FullPath(directory, source_field);
+  if (!classes || !source) return nullptr;
+  TRecordedSource& entry = sources[std::move(*source)];
+  entry = {.ClassDirectory = WithTrailingDelimiter(std::move(*classes)),
+           .Compiled = false,
+           .Stamp = {},
+           .Classes = {}};
+  return &entry;
+}
+
 // One line of the record into sources; false when it is not a line of the
 // format. current is the source the "class" lines belong to.
 bool ParseLine(const std::string& directory, std::string_view line, TRecordedSources& sources,
                TRecordedSource*& current) {
   const TFields fields = Fields(line);
-  if (fields[0] == "source" && fields.size() == 6) {
+  if (fields.size == 6 && fields[0] == "source") {
     const auto size = Number<std::int64_t>(fields[1]);
     const auto modified = Number<std::int64_t>(fields[2]);
     const auto changed = Number<std::int64_t>(fields[3]);
-    const auto classes = FullPath(directory, fields[4]);
-    const auto source = FullPath(directory, fields[5]);
-    if (!size || !modified || !changed || !classes || !source) return false;
-    current = &sources[*source];
-    *current = {.ClassDirectory = IncludeTrailingDelimiter(*classes),
-                .Compiled = true,
-                .Stamp = {.size = *size, .modified = *modified, .changed = *changed},
-                .Classes = {}};
+    if (!size || !modified || !changed) return false;
+    current = Enter(directory, fields[4], fields[5], sources);
+    if (current == nullptr) return false;
+    current->Compiled = true;
+    current->Stamp = {.size = *size, .modified = *modified, .changed = *changed};
     return true;
   }
-  if (fields[0] == "class" && fields.size() == 6 && current != nullptr) {
-    const auto modified = Number<std::int64_t>(fields[1]);
-    const auto api = Number<std::uint64_t>(fields[2], 16);
-    const auto constants = Number<std::uint64_t>(fields[3], 16);
-    const auto name = Unescape(fields[4]);
-    const auto file = Unescape(fields[5]);
-    if (!modified || !api || !constants || !name || !file || file->empty()) return false;
+  if (fields.size == 3 && fields[0] == "pending") {
+    current = Enter(directory, fields[1], fields[2], sources);
+    return current != nullptr;
+  }
+  if (fields.size == 5 && fields[0] == "class" && current != nullptr) {
+    const auto api = Number<std::uint64_t>(fields[1], 16);
+    const auto constants = Number<std::uint64_t>(fields[2], 16);
+    auto name = Unescape(fields[3]);
+    auto file = Unescape(fields[4]);
+    if (!api || !constants || !name || !file || file->empty()) return false;
     // A class name keeps its '/', which Unescape took for a path's.
-    std::string class_name = *name;
-    std::replace(class_name.begin(), class_name.end(), PathDelimiter(), '/');
-    current->Classes.push_back({.File = *file,
-                                .Name = class_name,
-                                .Modified = *modified,
-                                .Api = *api,
-                                .Constants = *constants});
-    return true;
-  }
-  if (fields[0] == "pending" && fields.size() == 3) {
-    const auto classes = FullPath(directory, fields[1]);
-    const auto source = FullPath(directory, fields[2]);
-    if (!classes || !source) return false;
-    sources[*source] = {.ClassDirectory = IncludeTrailingDelimiter(*classes),
-                        .Compiled = false,
-                        .Stamp = {},
-                        .Classes = {}};
-    current = nullptr;
+    std::replace(name->begin(), name->end(), PathDelimiter(), '/');
+    current->Classes.push_back(
+        {.File = std::move(*file), .Name = std::move(*name), .Api = *api, .Constants = *constants});
     return true;
   }
   return false;
@@ -174,6 +197,18 @@ std::uint64_t Fnv1a(std::string_view bytes) {
     hash *= 1099511628211ULL;
   }
   return hash;
+}
+
+std::uint64_t RecordChecksum(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    hash ^= word;
+    hash *= 1099511628211ULL;
+  }
+  return hash ^ Fnv1a(bytes.substr(at));
 }
 
 std::string RelativePath(const std::string& base, const std::string& target) {
@@ -221,19 +256,17 @@ std::string TBuildRecord::Format(const std::string& directory, const TRecordedSo
     const TRecordedSource& source = sources.at(path);
     const std::string classes = Escape(RelativePath(directory, source.ClassDirectory));
     const std::string relative = Escape(RelativePath(directory, path));
-    if (!source.Compiled) {
-      text += Line({"pending", classes.empty() ? "." : classes, relative});
-      continue;
-    }
-    text +=
-        Line({"source", std::to_string(source.Stamp.size), std::to_string(source.Stamp.modified),
-              std::to_string(source.Stamp.changed), classes.empty() ? "." : classes, relative});
+    text += source.Compiled
+                ? Line({"source", std::to_string(source.Stamp.size),
+                        std::to_string(source.Stamp.modified), std::to_string(source.Stamp.changed),
+                        classes.empty() ? "." : classes, relative})
+                : Line({"pending", classes.empty() ? "." : classes, relative});
     for (const auto& file : source.Classes) {
-      text += Line({"class", std::to_string(file.Modified), Hex(file.Api), Hex(file.Constants),
-                    Escape(file.Name), Escape(file.File)});
+      text +=
+          Line({"class", Hex(file.Api), Hex(file.Constants), Escape(file.Name), Escape(file.File)});
     }
   }
-  return text + kEnd + Hex(Fnv1a(text)) + "\n";
+  return text + kEnd + Hex(RecordChecksum(text)) + "\n";
 }
 
 TRecordedSources TBuildRecord::Parse(const std::string& directory, std::string_view text) {
@@ -241,7 +274,7 @@ TRecordedSources TBuildRecord::Parse(const std::string& directory, std::string_v
   if (end == std::string_view::npos || (end > 0 && text[end - 1] != '\n')) return {};
   const std::string_view body = text.substr(0, end);
   const std::string_view checksum = text.substr(end + std::string_view(kEnd).size());
-  if (checksum != Hex(Fnv1a(body)) + "\n") return {};
+  if (checksum != Hex(RecordChecksum(body)) + "\n") return {};
   const std::string_view header = std::string_view(kHeader);
   if (!body.starts_with(header) || body.size() == header.size() || body[header.size()] != '\n') {
     return {};

@@ -21,21 +21,26 @@ class BuildRecordTest : public testing::Test {
     return (scratch_.Path() / fs::path(relative).make_preferred()).string();
   }
   // A record of the directory "out" with a compiled source outside it, one
-  // with odd characters in its name, and a pending one.
+  // with odd characters in its name, a pending one that is new and one
+  // that keeps the classes of its last good build.
   TRecordedSources Sample() const {
     TRecordedSources sources;
     sources[Full("src/p/K.java")] = {
         .ClassDirectory = Full("out/p") + PathDelimiter(),
         .Compiled = true,
         .Stamp = {.size = 42, .modified = 1'700'000'000'123'456'789, .changed = 7},
-        .Classes = {
-            {.File = "K.class", .Name = "p/K", .Modified = 5, .Api = 0xabc, .Constants = 0},
-            {.File = "K$In.class", .Name = "p/K$In", .Modified = 6, .Api = ~0ULL, .Constants = 1}}};
+        .Classes = {{.File = "K.class", .Name = "p/K", .Api = 0xabc, .Constants = 0},
+                    {.File = "K$In.class", .Name = "p/K$In", .Api = ~0ULL, .Constants = 1}}};
     sources[Full("src/odd%\tname\n.java")] = {.ClassDirectory = Full("out") + PathDelimiter(),
                                               .Compiled = true,
                                               .Stamp = {.size = 1, .modified = 0, .changed = 0},
                                               .Classes = {}};
     sources[Full("out/New.java")].ClassDirectory = Full("out") + PathDelimiter();
+    sources[Full("src/p/Was.java")] = {
+        .ClassDirectory = Full("out/p") + PathDelimiter(),
+        .Compiled = false,
+        .Stamp = {},
+        .Classes = {{.File = "Was.class", .Name = "p/Was", .Api = 2, .Constants = 3}}};
     return sources;
   }
   std::string Directory() const { return Full("out") + PathDelimiter(); }
@@ -55,8 +60,7 @@ bool SameSources(const TRecordedSources& a, const TRecordedSources& b) {
     }
     for (std::size_t i = 0; i < x.Classes.size(); ++i) {
       const auto &c = x.Classes[i], &d = y.Classes[i];
-      if (c.File != d.File || c.Name != d.Name || c.Modified != d.Modified || c.Api != d.Api ||
-          c.Constants != d.Constants) {
+      if (c.File != d.File || c.Name != d.Name || c.Api != d.Api || c.Constants != d.Constants) {
         return false;
       }
     }
@@ -79,7 +83,7 @@ TEST_F(BuildRecordTest, WhatIsSavedIsReadBackAndPathsAreRelative) {
   // The tree moved as a whole keeps its record.
   fs::rename(scratch_.Path() / "out", scratch_.Path() / "moved");
   const TRecordedSources moved = TBuildRecord(Full("moved") + PathDelimiter()).Sources();
-  EXPECT_EQ(moved.size(), 3u);
+  EXPECT_EQ(moved.size(), 4u);
   EXPECT_TRUE(moved.contains(Full("src/p/K.java")));
 }
 
@@ -87,8 +91,9 @@ TEST_F(BuildRecordTest, WhatIsSavedIsReadBackAndPathsAreRelative) {
 TEST_F(BuildRecordTest, ADamagedRecordOrOneOfAnotherVersionReadsAsEmpty) {
   const std::string good = TBuildRecord::Format(Directory(), Sample());
   ASSERT_TRUE(SameSources(TBuildRecord::Parse(Directory(), good), Sample()));
+  // The layout before this one also held each class file's time.
   std::string other_version = good;
-  other_version.replace(other_version.find("\t1\n"), 3, "\t2\n");
+  other_version.replace(other_version.find("\t2\n"), 3, "\t1\n");
   const std::string cases[] = {
       "",
       good.substr(0, good.size() / 2),
@@ -107,11 +112,14 @@ TEST_F(BuildRecordTest, ADamagedRecordOrOneOfAnotherVersionReadsAsEmpty) {
     EXPECT_TRUE(TBuildRecord::Parse(Directory(), damaged).empty()) << at;
   }
   // Lines that are not of the format, under a right checksum.
-  for (const std::string line : {"source\tx\t1\t1\t.\tA.java", "class\t1\t1\t1\tA\tA.class",
-                                 "pending\t.", "what\t1", "source\t1\t1\t1\t.\t%zz.java"}) {
-    std::string body = "tovikc build record\t1\n" + line + "\n";
+  for (const std::string line :
+       {"source\tx\t1\t1\t.\tA.java", "class\t1\t1\tA\tA.class", "pending\t.", "what\t1",
+        "source\t1\t1\t1\t.\tA.java\nclass\t1\t1\t1\tA\tA.class",
+        "source\t1\t1\t1\t.\tA.java\nclass\tx\t1\tA\tA.class",
+        "pending\t.\tA.java\nclass\t1\t1\tA\t", "source\t1\t1\t1\t.\t%zz.java"}) {
+    std::string body = "tovikc build record\t2\n" + line + "\n";
     char checksum[17];
-    *std::to_chars(checksum, checksum + 16, Fnv1a(body), 16).ptr = 0;
+    *std::to_chars(checksum, checksum + 16, RecordChecksum(body), 16).ptr = 0;
     EXPECT_TRUE(TBuildRecord::Parse(Directory(), body + "end\t" + checksum + "\n").empty()) << line;
   }
 }

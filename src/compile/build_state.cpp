@@ -42,6 +42,14 @@ std::string PackageRootOf(const std::string& source) {
   return directory.substr(0, start);
 }
 
+constexpr char kClassFiles[] = "*.class";
+
+void AddClassFiles(const std::vector<TFoundEntry>& entries, TSortedFileList& names) {
+  for (const auto& entry : entries) {
+    if (entry.IsOrdinaryFile() && MatchesMask(entry.name, kClassFiles)) names.insert(entry.name);
+  }
+}
+
 }  // namespace
 
 TBuildState::TBuildState(std::string output_directory)
@@ -97,19 +105,36 @@ std::optional<TFileStamp> TBuildState::StampOf(const std::string& source) {
   return stamps_[source] = GetFileStamp(source);
 }
 
+void TBuildState::NoteListing(const std::string& directory,
+                              const std::vector<TFoundEntry>& entries) {
+  if (!output_directory_.empty()) return;
+  const auto [listed, added] = class_files_.try_emplace(directory);
+  if (added) AddClassFiles(entries, listed->second);
+}
+
+const TSortedFileList& TBuildState::ClassFilesIn(const std::string& directory) {
+  const auto [listed, added] = class_files_.try_emplace(directory);
+  if (added) AddClassFiles(FindEntries(directory + kClassFiles), listed->second);
+  return listed->second;
+}
+
 bool TBuildState::IsUpToDate(const std::string& source) {
   const auto stamp = GetFileStamp(source);
   TRecordedSource* entry = stamp ? Find(source) : nullptr;
   if (entry != nullptr) entry->Seen = true;
   if (entry == nullptr || !entry->Compiled || entry->Stamp != *stamp ||
-      (entry->Classes.empty() && !MayProduceNoClass(source)) ||
-      std::any_of(entry->Classes.begin(), entry->Classes.end(), [&](const TRecordedClass& file) {
-        return FileAge(entry->ClassDirectory + file.File) != file.Modified;
-      })) {
+      (entry->Classes.empty() && !MayProduceNoClass(source)) || !ClassFilesPresent(*entry)) {
     stamps_[source] = stamp;
     return false;
   }
   return true;
+}
+
+bool TBuildState::ClassFilesPresent(const TRecordedSource& entry) {
+  if (entry.Classes.empty()) return true;
+  const TSortedFileList& present = ClassFilesIn(entry.ClassDirectory);
+  return std::all_of(entry.Classes.begin(), entry.Classes.end(),
+                     [&](const TRecordedClass& file) { return present.contains(file.File); });
 }
 
 StringList TBuildState::DeletedSources() {
@@ -164,9 +189,19 @@ bool TBuildState::NotePending(const TSortedFileList& queue) {
   std::set<TBuildRecord*> pending;
   for (const auto& source : queue) {
     TBuildRecord* record = RecordOf(source, true);
-    if (record == nullptr || record->Find(source) != nullptr) continue;
-    record->Sources()[source] = {
-        .ClassDirectory = ClassDirectoryOf(source), .Compiled = false, .Stamp = {}, .Classes = {}};
+    if (record == nullptr) continue;
+    TRecordedSource* entry = record->Find(source);
+    if (entry == nullptr) {
+      record->Sources()[source] = {.ClassDirectory = ClassDirectoryOf(source),
+                                   .Compiled = false,
+                                   .Stamp = {},
+                                   .Classes = {}};
+    } else if (entry->Compiled) {
+      entry->Compiled = false;
+      entry->Stamp = {};
+    } else {
+      continue;
+    }
     pending.insert(record);
   }
   bool saved = true;
@@ -213,7 +248,6 @@ bool TBuildState::RecordSuccess(const TSortedFileList& compiled, const StringLis
       const TApiDigest digest = DigestOf(*file.Api);
       entry.Classes.push_back({.File = ExtractFileName(file.Path),
                                .Name = file.Api->Name,
-                               .Modified = file.Age,
                                .Api = digest.Api,
                                .Constants = digest.Constants});
     }

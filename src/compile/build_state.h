@@ -24,14 +24,20 @@ class TBuildState {
   // class files are beside the sources.
   explicit TBuildState(std::string output_directory);
 
-  // Whether the source and its class files are as the record of the last
-  // build that succeeded has them. A package-info or module-info source that
-  // produced no class file is up to date too; any other is not. Notes the
-  // source's stamp, which is what a successful compile records.
+  // Whether the source is as the record of the last build that succeeded
+  // has it and its class files are all there, by one listing of each class
+  // directory: a class file's own time is not looked at, as NotePending
+  // sees to those the compiler rewrites. A package-info or module-info
+  // source that produced no class file is up to date too; any other is not.
+  // Notes the source's stamp, which is what a successful compile records.
   bool IsUpToDate(const std::string& source);
   // A directory the run walks: the record there, if any, is read, so that
   // the sources it names are looked for even when none of them is left.
   void NoteDirectory(const std::string& directory);
+  // The entries of a directory the walk listed (a full path ending in the
+  // delimiter): with the class files beside the sources, its class files,
+  // which IsUpToDate then does not list again.
+  void NoteListing(const std::string& directory, const std::vector<TFoundEntry>& entries);
 
   // The recorded sources that are gone: those of every record met whose
   // file no longer exists.
@@ -43,10 +49,12 @@ class TBuildState {
   // compiled again.
   std::set<std::string> RemoveClassFiles(const StringList& deleted);
 
-  // Before the compiler starts: a queued source that the record does not
-  // know yet is written into it as pending, so that its class files are
-  // found even when the run fails and the source is deleted before another
-  // succeeds. False when a record could not be written.
+  // Before the compiler starts: every queued source is written into its
+  // record as pending, those it knew with the classes of their last good
+  // build. A run that fails or is killed then leaves every class file that
+  // the compiler may have rewritten out of date, and the class files of a
+  // new source are found even when it is deleted before a run succeeds.
+  // False when a record could not be written.
   bool NotePending(const TSortedFileList& queue);
 
   // The APIs of the classes as recorded, and the classes of each recorded
@@ -71,6 +79,11 @@ class TBuildState {
   TBuildRecord* RecordOf(const std::string& source, bool exact);
   TRecordedSource* Find(const std::string& source);
   TBuildRecord& Load(const std::string& directory);
+  // Whether every class file of the recorded source is there, as the
+  // listing of its class directory has it.
+  bool ClassFilesPresent(const TRecordedSource& entry);
+  // The names of the class files in the directory, listed once a run.
+  const TSortedFileList& ClassFilesIn(const std::string& directory);
   std::string ClassDirectoryOf(const std::string& source) const;
 
   std::string output_directory_;
@@ -82,6 +95,7 @@ class TBuildState {
   // likely shares.
   std::string last_directory_;
   TBuildRecord* last_record_ = nullptr;
+  std::unordered_map<std::string, TSortedFileList> class_files_;
   // The stamps of the sources this run compiles, as they were when met.
   std::unordered_map<std::string, std::optional<TFileStamp>> stamps_;
 };

@@ -104,7 +104,9 @@ void TSourceSelection::WalkByName(std::string directory, StringList& links) {
   if (identity && !entered_.insert(*identity).second) return;
   directory = IncludeTrailingDelimiter(directory);
   walked_.push_back(directory);
-  for (const auto& entry : FindEntries(directory + "*")) {
+  const std::vector<TFoundEntry> entries = FindEntries(directory + "*");
+  if (state_ != nullptr) state_->NoteListing(directory, entries);
+  for (const auto& entry : entries) {
     if (entry.hidden || entry.system) continue;
     if (entry.directory) {
       if (entry.name.starts_with('.')) continue;
