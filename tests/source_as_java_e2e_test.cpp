@@ -326,8 +326,9 @@ TEST_P(SourceAsJavaTest, AScriptRunsByItsPathAsJavaSourceRunsIt) {
 }
 
 // --source with a ".java" file, with a class file (compiled as a source, as
-// java does), with a missing file, with -jar and without its number: what
-// java prints, and its exit code.
+// java does), with a missing file, with a number that is no release or one
+// the compiler refuses, with -jar and without its number: what java prints,
+// and its exit code.
 TEST_P(SourceAsJavaTest, TheSourceOptionAsJavaTakesIt) {
   ws_.Write("Hello.java",
             "public class Hello { public static void main(String[] a) {\n"
@@ -339,6 +340,9 @@ TEST_P(SourceAsJavaTest, TheSourceOptionAsJavaTakesIt) {
                        {"--source=17", "Hello.java"},
                        {"--source", "17", "Hello.class"},
                        {"--source", "17", "Nowhere"},
+                       {"--source", "abc", "Hello.java"},
+                       {"--source", "99", "Hello.java"},
+                       {"--source", "11", "--enable-preview", "Hello.java"},
                        {"--source", "17", "-jar", "hello.jar"},
                        {"--source"},
                        {"--source=", "Hello.java"}};

@@ -532,8 +532,19 @@ public final class TovikClassLoader extends ClassLoader {
         }
         options.addAll(List.of("--release", String.valueOf(Runtime.version().feature())));
       }
-      JavacTask task =
-          (JavacTask) compiler.getTask(errors, memory, null, options, null, List.of(launched));
+      int release = options.indexOf("--source") + 1;
+      if (release > 0 && !isKnownRelease(options.get(release))) {
+        fail("invalid value for --source option: " + options.get(release));
+      }
+      JavacTask task = null;
+      try {
+        task = (JavacTask) compiler.getTask(errors, memory, null, options, null, List.of(launched));
+      } catch (IllegalArgumentException e) {
+        // The compiler has said which option it refuses (a release too old for it, or one it has
+        // no preview features for).
+        errors.flush();
+        fail("compilation failed");
+      }
       task.addTaskListener(new FirstClassFinder(launched, result));
       boolean ok = task.call();
       errors.flush();
@@ -542,6 +553,21 @@ public final class TovikClassLoader extends ClassLoader {
       }
       return result;
     }
+  }
+
+  /**
+   * Whether --source names a release, as java checks it before it compiles: 1.2 to 1.10, or 5 up to
+   * the runtime's own.
+   */
+  private static boolean isKnownRelease(String value) {
+    boolean old = value.startsWith("1.");
+    String number = old ? value.substring(2) : value;
+    if (number.isEmpty() || number.length() > 3 || !number.chars().allMatch(Character::isDigit)) {
+      return false;
+    }
+    int release = Integer.parseInt(number);
+    return old ? release >= 2 && release <= 10
+               : release >= 5 && release <= Runtime.version().feature();
   }
 
   /**
@@ -612,7 +638,7 @@ public final class TovikClassLoader extends ClassLoader {
   }
 
   /** The text with its first line emptied when that line begins with "#!". */
-  static CharSequence withoutInterpreterLine(CharSequence text) {
+  private static CharSequence withoutInterpreterLine(CharSequence text) {
     if (text.length() < 2 || text.charAt(0) != '#' || text.charAt(1) != '!') {
       return text;
     }
