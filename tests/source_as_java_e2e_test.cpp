@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -274,6 +275,114 @@ TEST_P(SourceAsJavaTest, MainMethodsOfTheRuntime) {
   for (const Source& source : sources) {
     ws_.Write(source.file, source.text);
     ExpectBothRunsAsJava({source.file, "x"}, {source.file, "x"}, source.file);
+  }
+}
+
+// What the launcher wrote on standard error after its banner and its status
+// report, each of which ends with an empty line.
+std::string AfterBannerAndReport(const std::string& err) {
+  std::string::size_type at = 0;
+  for (int blank = 0; blank < 2; ++blank) {
+    at = err.find("\n\n", at);
+    if (at == std::string::npos) return "(no banner and report in: " + err + ")";
+    at += 2;
+  }
+  return err.substr(at);
+}
+
+// A script (no ".java" in its name) starting with a "#!" line that calls
+// tovik runs by its own path as java --source runs it: the first line is
+// blanked, so the compiler's line numbers are the file's, and the arguments
+// reach the program.
+TEST_P(SourceAsJavaTest, AScriptRunsByItsPathAsJavaSourceRunsIt) {
+  struct Script {
+    const char* name;
+    const char* body;  // after the "#!" line
+  };
+  const Script scripts[] = {
+      {"greet",
+       "public class Greet { public static void main(String[] a) {\n"
+       "  System.out.println(\"hello \" + String.join(\",\", a)); } }\n"},
+      {"broken",
+       "public class Broken { public static void main(String[] a) {\n"
+       "  int x = \"text\";\n"
+       "} }\n"},
+  };
+  ProcessOptions options = Options(Home());
+  options.env.emplace_back("PATH", ToolPath("") + ":" + std::getenv("PATH"));
+  for (const Script& script : scripts) {
+    ws_.Write(script.name, std::string("#!/usr/bin/env -S tovik --source 17\n") + script.body);
+    fs::permissions(ws_.Path(script.name), fs::perms::owner_exec, fs::perm_options::add);
+    const std::string path = ws_.Path(script.name);
+    const ProcessResult java = Java({"--source", "17", path, "a b", "c"});
+    for (const char* run : {"first run", "cached run"}) {
+      const ProcessResult tovik = RunProcess(path, {"a b", "c"}, "", options);
+      const std::string row = std::string(script.name) + ", " + run;
+      EXPECT_EQ(tovik.out, java.out) << row;
+      EXPECT_EQ(AfterBannerAndReport(tovik.err), java.err) << row;
+      EXPECT_EQ(tovik.exit_code, java.exit_code) << row;
+    }
+  }
+}
+
+// --source with a ".java" file, with a class file (compiled as a source, as
+// java does), with a missing file, with a number that is no release or one
+// the compiler refuses, with -jar and without its number: what java prints,
+// and its exit code.
+TEST_P(SourceAsJavaTest, TheSourceOptionAsJavaTakesIt) {
+  ws_.Write("Hello.java",
+            "public class Hello { public static void main(String[] a) {\n"
+            "  System.out.println(\"hello \" + a.length); } }\n");
+  ws_.Compile({"Hello.java"}, "classes");
+  fs::copy_file(ws_.Path("classes/Hello.class"), ws_.Path("Hello.class"));
+  ws_.Jar("hello.jar", "classes", {"Hello.class"}, "Hello");
+  const Args rows[] = {{"--source", "17", "Hello.java", "x"},
+                       {"--source=17", "Hello.java"},
+                       {"--source", "17", "Hello.class"},
+                       {"--source", "17", "Nowhere"},
+                       {"--source", "abc", "Hello.java"},
+                       {"--source", "99", "Hello.java"},
+                       {"--source", "11", "--enable-preview", "Hello.java"},
+                       {"--source", "17", "-jar", "hello.jar"},
+                       {"--source"},
+                       {"--source=", "Hello.java"}};
+  for (const Args& args : rows) {
+    std::string row;
+    for (const std::string& arg : args) row += arg + " ";
+    ExpectBothRunsAsJava(args, args, row);
+  }
+}
+
+// A module-info.java at the package root: the source runs as java runs it
+// (17 leaves other files alone; 25 compiles the module), never with a stack
+// trace of the launcher's own.
+TEST_P(SourceAsJavaTest, AModuleDeclarationAtThePackageRoot) {
+  ws_.Write("module-info.java", "module m { }\n");
+  ws_.Write("app/App.java",
+            "package app;\npublic class App { public static void main(String[] a) {\n"
+            "  System.out.println(\"module \" + App.class.getModule().getName()); } }\n");
+  ws_.Write("Top.java",
+            "public class Top { public static void main(String[] a) {\n"
+            "  System.out.println(\"module \" + Top.class.getModule().getName()); } }\n");
+  for (const char* file : {"app/App.java", "Top.java"}) {
+    ExpectBothRunsAsJava({file}, {file}, file);
+  }
+}
+
+// A package that does not match the file's directories: java 17 compiles
+// the file alone (a class of the directory is not found with it), a java of
+// the multi-file launcher refuses it.
+TEST_P(SourceAsJavaTest, APackageThatDoesNotMatchItsDirectory) {
+  ws_.Write("right/Mis.java",
+            "package wrong;\npublic class Mis { public static void main(String[] a) {\n"
+            "  System.out.println(Mis.class.getName()); } }\n");
+  ws_.Write("right/Uses.java",
+            "package wrong;\npublic class Uses { public static void main(String[] a) {\n"
+            "  System.out.println(Other.text()); } }\n");
+  ws_.Write("right/Other.java",
+            "package wrong;\npublic class Other { static String text() { return \"other\"; } }\n");
+  for (const char* file : {"right/Mis.java", "right/Uses.java"}) {
+    ExpectBothRunsAsJava({file, "x"}, {file, "x"}, file);
   }
 }
 

@@ -35,6 +35,26 @@ std::string OptionKey(const std::string& option) {
 
 bool IsClassPathOption(const std::string& key) { return key == "-classpath" || key == "-cp"; }
 
+constexpr char kSourceOption[] = "--source";
+
+// Takes --source N or --source=N; false when the number is missing.
+bool ApplySourceOption(const StringList& arguments, std::size_t& index, TLaunchArguments& parsed) {
+  const std::string& argument = arguments[index];
+  const auto equals = argument.find('=');
+  std::string release;
+  if (equals != std::string::npos) {
+    release = argument.substr(equals + 1);
+  } else if (index + 1 < arguments.size()) {
+    release = arguments[++index];
+  }
+  if (release.empty()) {
+    parsed.Refusal = SourceReleaseMissing(argument);
+    return false;
+  }
+  parsed.SourceRelease = release;
+  return true;
+}
+
 // Applies one option word to the arguments; returns false when the option
 // needs a value that is not there, which ends parsing.
 bool ApplyOption(const StringList& arguments, std::size_t& index, TLaunchArguments& parsed) {
@@ -57,6 +77,8 @@ bool ApplyOption(const StringList& arguments, std::size_t& index, TLaunchArgumen
     parsed.ClearCache = true;
   } else if (key == "--no-archive") {
     parsed.NoArchive = true;
+  } else if (key == kSourceOption || key.starts_with(std::string(kSourceOption) + "=")) {
+    return ApplySourceOption(arguments, index, parsed);
   } else if (key == "-classic") {
     parsed.Runtime.UseClassicVM = true;
   } else if (key == "-hotspot") {
@@ -292,14 +314,17 @@ int LaunchClass(const std::string& target, TTargetKind kind, const TLaunchArgume
 
 int LaunchTarget(const TLaunchArguments& arguments, TJavaHost& java,
                  const ShowAppletFunction& show_applet, bool report) {
-  const TTargetKind kind =
-      arguments.JarTarget ? TTargetKind::kArchive : TargetKindOf(arguments.Target);
+  const bool source_option = !arguments.SourceRelease.empty();
+  const TTargetKind kind = arguments.JarTarget ? TTargetKind::kArchive
+                           : source_option     ? TTargetKind::kSource
+                                               : TargetKindOf(arguments.Target);
   if (DirectoryExists(arguments.Target)) {
     ShowLines({TargetIsADirectory(arguments.Target)});
     return 1;
   }
   if (kind == TTargetKind::kSource && !FileExists(arguments.Target)) {
-    ShowLines({MissingSource(arguments.Target)});
+    ShowLines(
+        {source_option ? MissingSourceFile(arguments.Target) : MissingSource(arguments.Target)});
     return 1;
   }
   if (kind != TTargetKind::kSource) {
@@ -330,6 +355,9 @@ TLaunchArguments ParseLaunchArguments(const StringList& arguments) {
       break;
     }
   }
+  if (parsed.JarTarget && !parsed.SourceRelease.empty() && parsed.Refusal.empty()) {
+    parsed.Refusal = JarWithSource();
+  }
   return parsed;
 }
 
@@ -345,7 +373,9 @@ TWordRole LaunchWordRole(const std::string& word) {
   if (word.empty()) return TWordRole::kOption;
   if (!IsOptionWord(word)) return TWordRole::kTarget;
   if (word == "-jar") return TWordRole::kTargetFollows;
-  const bool takes_value = IsClassPathOption(OptionKey(word)) || RuntimeOptionTakesValue(word);
+  const std::string key = OptionKey(word);
+  const bool takes_value =
+      IsClassPathOption(key) || key == kSourceOption || RuntimeOptionTakesValue(word);
   return takes_value ? TWordRole::kOptionWithValue : TWordRole::kOption;
 }
 
@@ -365,6 +395,10 @@ TExitStatus Launch(const StringList& command_line, TJavaHost& java,
       ParseLaunchArguments(ExpandArgumentFiles(command_line, LaunchWordRole));
   SetPauseOnVMExit(arguments.Pause);
   const auto status = [&](int code) { return TExitStatus{.code = code, .pause = arguments.Pause}; };
+  if (!arguments.Refusal.empty()) {
+    ShowLines({arguments.Refusal});
+    return status(kFailureExitCode);
+  }
   if (arguments.ClearCache) {
     const int sources_cleared = ClearSourceCache(arguments.Quiet);
     const int cleared = std::max(sources_cleared, ClearStartupArchives(arguments.Quiet));

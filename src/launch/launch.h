@@ -26,6 +26,12 @@ struct TLaunchArguments {
   TRuntimePreferences Runtime;
   bool ClearCache = false;  // empty the source cache and the start-up archives first
   bool NoArchive = false;   // neither use nor make a start-up archive
+  // --source N: the target is a source file whatever its name, compiled for
+  // release N; empty when not given.
+  std::string SourceRelease;
+  // What java says of a command line it refuses (--source without its
+  // number, or with -jar); empty when none.
+  std::string Refusal;
 };
 
 // A command line the launcher cannot take: the message says why.
@@ -34,7 +40,7 @@ class ELaunchArguments : public Exception {
 };
 
 // Parses arguments[1..] (arguments[0], the program path, is not looked at).
-// Never fails.
+// Never fails: a command line java refuses is told by Refusal.
 TLaunchArguments ParseLaunchArguments(const StringList& arguments);
 
 // How the launcher's parser takes a word, for the expansion of argument

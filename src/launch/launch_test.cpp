@@ -94,10 +94,42 @@ TEST(LaunchWordRoleTest, FollowsTheParser) {
                                                     {"-cp", TWordRole::kOptionWithValue},
                                                     {"-CLASSPATH", TWordRole::kOptionWithValue},
                                                     {"--add-opens", TWordRole::kOptionWithValue},
+                                                    {"--source", TWordRole::kOptionWithValue},
                                                     {"-jar", TWordRole::kTargetFollows},
                                                     {"App", TWordRole::kTarget},
                                                     {kFullClassFile, TWordRole::kTarget}};
   for (const auto& [word, role] : rows) EXPECT_EQ(LaunchWordRole(word), role) << word;
+}
+
+// --source takes its number as the next word or after '='; it never reaches
+// the VM. Without its number, or with -jar, java refuses the command line.
+TEST(ParseLaunchArgumentsSettingsTest, SourceTakesItsRelease) {
+  struct Row {
+    StringList arguments;  // after the program path
+    std::string release;
+    std::string target;
+    std::string refusal;
+  };
+  const Row rows[] = {
+      {{"--source", "17", "script", "a"}, "17", "script", ""},
+      {{"--source=11", "--source", "17", "script"}, "17", "script", ""},
+      {{"--source", "script"}, "script", "", ""},
+      {{"script", "--source", "17"}, "", "script", ""},
+      {{"--source"}, "", "", "Error: --source requires source version"},
+      {{"--source=", "script"}, "", "", "Error: --source= requires source version"},
+      {{"--source", "17", "-jar", "app.jar"}, "17", "app.jar", JarWithSource()},
+      {{"-jar", "app.jar", "--source", "17"}, "", "app.jar", ""},
+  };
+  for (const Row& row : rows) {
+    StringList arguments = {"tovik"};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    const TLaunchArguments parsed = ParseLaunchArguments(arguments);
+    const std::string context = Join(row.arguments, " ");
+    EXPECT_EQ(parsed.SourceRelease, row.release) << context;
+    EXPECT_EQ(parsed.Target, row.target) << context;
+    EXPECT_EQ(parsed.Refusal, row.refusal) << context;
+    EXPECT_EQ(parsed.VmOptions, StringList{}) << context;
+  }
 }
 
 TEST(ParseLaunchArgumentsSettingsTest, ClassicHotspotAndPauseAreSettingsOfTheValue) {

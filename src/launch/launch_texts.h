@@ -75,6 +75,17 @@ inline std::string MissingSource(const std::string& source) {
   return "error: file not found: " + source;
 }
 
+// A source named with --source that is not there.
+inline std::string MissingSourceFile(const std::string& source) {
+  return "error: source file not found: " + source;
+}
+
+inline std::string SourceReleaseMissing(const std::string& option) {
+  return "Error: " + option + " requires source version";
+}
+
+inline std::string JarWithSource() { return "Error: Option -jar is not allowed with --source"; }
+
 inline std::string RuntimeInUse(const std::string& vm, const std::string& home) {
   return "using the " + vm + " in: " + home;
 }
@@ -135,6 +146,10 @@ inline std::string ProgramEnded(const std::string& program, int code) {
 
 inline std::string SourceCacheCleared(const std::string& dir) {
   return "Emptied the source cache: " + dir;
+}
+
+inline std::string SourceCacheEntryKept(const std::string& entry) {
+  return "Could not remove " + entry + ": a running program may hold it open";
 }
 
 inline std::string SourceCacheNotCleared(const std::string& dir) {

@@ -254,6 +254,15 @@ void TSourceCache::PruneEntry(const std::string& entry_dir, std::int64_t now) co
   }
 }
 
-bool TSourceCache::Clear() const { return dir_.empty() || RemoveTree(dir_); }
+StringList TSourceCache::Clear() const {
+  StringList kept;
+  if (dir_.empty()) return kept;
+  for (const std::string& name : ChildNames(dir_)) {
+    const std::string path = JoinPath(dir_, {name});
+    if (!RemoveTree(path)) kept.push_back(path);
+  }
+  if (kept.empty() && !RemoveTree(dir_)) kept.push_back(dir_);
+  return kept;
+}
 
 }  // namespace tovik

@@ -98,8 +98,10 @@ class TSourceCache {
   // superseded left behind; at most once a kDay.
   void PruneIfDue(std::int64_t now) const;
 
-  // Removes every entry; false when something could not be removed.
-  bool Clear() const;
+  // Removes every entry, and the cache's directory. Returns what could not
+  // be removed: each entry that is left (on Windows, one whose archive a
+  // running program holds open), else the directory when it is left.
+  StringList Clear() const;
 
  private:
   void PruneEntry(const std::string& entry_dir, std::int64_t now) const;

@@ -8,6 +8,7 @@
 
 #include "platform/content_hash.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "support/scratch_dir.h"
 
 namespace tovik {
@@ -284,10 +285,30 @@ TEST_F(SourceCacheTest, AHitMarksTheEntryUsed) {
 
 TEST_F(SourceCacheTest, ClearRemovesEveryEntry) {
   const std::string entry_dir = StoreEntry();
-  EXPECT_TRUE(cache_.Clear());
+  EXPECT_EQ(cache_.Clear(), StringList{});
   EXPECT_FALSE(fs::exists(cache_.Dir()));
   EXPECT_FALSE(Find(entry_dir));
-  EXPECT_TRUE(cache_.Clear()) << "an empty cache is cleared too";
+  EXPECT_EQ(cache_.Clear(), StringList{}) << "an empty cache is cleared too";
+}
+
+// A running program holds its entry's archive open. Windows keeps an open
+// file, and with it that entry; the other entries go all the same. POSIX
+// removes an open file: nothing is left there.
+TEST_F(SourceCacheTest, ClearGoesPastAnEntryInUse) {
+  const std::string in_use = StoreEntry();
+  const std::string other = cache_.EntryDir(Source("Util.java").string(), kRuntime);
+  WriteText(fs::path(other) / "classes-1.jar", "utilc");
+  std::ifstream archive(fs::path(in_use) / "classes-1.jar", std::ios::binary);
+  ASSERT_TRUE(archive.is_open());
+  const StringList kept = cache_.Clear();
+  EXPECT_FALSE(fs::exists(other));
+  if (kNativeStyle == TPathStyle::kWindows) {
+    EXPECT_EQ(kept, StringList{in_use});
+    EXPECT_FALSE(Find(in_use)) << "the entry's record is gone";
+  } else {
+    EXPECT_EQ(kept, StringList{});
+    EXPECT_FALSE(fs::exists(cache_.Dir()));
+  }
 }
 
 }  // namespace

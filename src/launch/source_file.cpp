@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "common/exit.h"
 #include "common/messages.h"
@@ -86,11 +87,12 @@ int RunCachedClasses(const TCacheHit& hit, const std::string& source_file,
   }
 }
 
-// The class loader class gets the name the file's path gives, the root of
-// its package tree, then the program's arguments.
+// The class loader class gets the name the file's path gives and the root
+// of its package tree, or, for a file compiled alone, the file's full path
+// and an empty root; then the program's arguments.
 int RunClassLoader(const std::string& file_class, const std::string& root,
                    const StringList& program_args, TJavaHost& java) {
-  StringList loader_args = {file_class, root.empty() ? "." : root};
+  StringList loader_args = {file_class, root};
   loader_args.insert(loader_args.end(), program_args.begin(), program_args.end());
   const std::string loader = ExtractFilePath(ProgramPath()) + kClassLoaderArchive;
   if (FileExists(loader)) java.AddClassPath(loader);
@@ -98,11 +100,15 @@ int RunClassLoader(const std::string& file_class, const std::string& root,
 }
 
 // The options of the command line that the compiler is given as well: a
-// preview language needs them at compile time and at run time.
-StringList CompilerOptions(const StringList& vm_options) {
+// preview language needs them at compile time and at run time; --source
+// is the compiler's alone.
+StringList CompilerOptions(const TLaunchArguments& arguments) {
   StringList options;
-  for (const std::string& option : vm_options) {
+  for (const std::string& option : arguments.VmOptions) {
     if (option == "--enable-preview") options.push_back(option);
+  }
+  if (!arguments.SourceRelease.empty()) {
+    options.insert(options.end(), {"--source", arguments.SourceRelease});
   }
   return options;
 }
@@ -116,6 +122,31 @@ StringList KeyOptions(const StringList& vm_options, StringList compiler_options)
   return compiler_options;
 }
 
+// Puts the source's package root first on the class path, the archives
+// beside it and in its lib and libs directories next, as for a class file.
+// A source in the default package runs in its own directory, and its root
+// is ".". Returns the name the file's path gives, or none when the package
+// does not match the file's directories: java compiles such a file alone.
+std::optional<std::string> AddPackageRoot(TJavaHost& java, const std::string& source_file,
+                                          std::string& root) {
+  std::string file_class;
+  try {
+    file_class = java.AddSourceRoot(source_file, root);
+  } catch (const EClasspathException&) {
+    return std::nullopt;
+  }
+  if (root.empty()) SetCurrentDir(ExtractFileDir(ExpandFileName(source_file)));
+  java.AddArchiveRoot(root);
+  if (root.empty()) root = ".";
+  return file_class;
+}
+
+// A file named with --source whose name does not end in ".java" is a
+// script: java compiles it alone, on java's own class path.
+bool IsScript(const std::string& source_file, const TLaunchArguments& arguments) {
+  return !arguments.SourceRelease.empty() && ExtractFileExt(source_file) != ".java";
+}
+
 }  // namespace
 
 int RunSourceFile(const std::string& source_file, const TLaunchArguments& arguments,
@@ -125,20 +156,15 @@ int RunSourceFile(const std::string& source_file, const TLaunchArguments& argume
   java.SetExitHook(ExitProgram);
   const std::string full_path = ExpandFileName(source_file);
   std::string root;
-  const std::string file_class = java.AddSourceRoot(source_file, root);
-  // A source in the default package runs in its own directory, which the
-  // class loader class is given as ".".
-  if (root.empty()) SetCurrentDir(ExtractFileDir(full_path));
-  // The source's class path is a class file's: its root, then the archives
-  // beside it and in its lib and libs directories.
-  java.AddArchiveRoot(root);
+  std::optional<std::string> file_class;
+  if (!IsScript(source_file, arguments)) file_class = AddPackageRoot(java, source_file, root);
   ApplyVMArguments(java, arguments);
 
   const TSourceCache cache(TSourceCache::UserCacheDir());
   const std::int64_t now = Now();
   cache.PruneIfDue(now);
   const std::string runtime = CacheRuntimeIdentity(java.JavaHome());
-  const StringList compiler_options = CompilerOptions(arguments.VmOptions);
+  const StringList compiler_options = CompilerOptions(arguments);
   const std::string key = CacheKey(runtime, Split(java.GetClassPath(), ListSeparator()),
                                    KeyOptions(arguments.VmOptions, compiler_options));
   const std::string entry = cache.EntryDir(full_path, runtime);
@@ -156,13 +182,19 @@ int RunSourceFile(const std::string& source_file, const TLaunchArguments& argume
     options.AddProperty(std::string(kCacheRuntimeProperty) + "=" + runtime);
     options.AddProperty(std::string(kCacheKeyProperty) + "=" + key);
   }
-  return RunClassLoader(file_class, root, arguments.ProgramArgs, java);
+  return RunClassLoader(file_class.value_or(full_path), root, arguments.ProgramArgs, java);
 }
 
 int ClearSourceCache(bool quiet) {
   const TSourceCache cache(TSourceCache::UserCacheDir());
-  if (!cache.Clear()) {
-    ShowLines({SourceCacheNotCleared(cache.Dir())});
+  const StringList kept = cache.Clear();
+  if (!kept.empty()) {
+    StringList lines;
+    for (const std::string& path : kept) {
+      if (path != cache.Dir()) lines.push_back(SourceCacheEntryKept(path));
+    }
+    lines.push_back(SourceCacheNotCleared(cache.Dir()));
+    ShowLines(lines);
     return 1;
   }
   if (!quiet) ShowLines({SourceCacheCleared(cache.Dir())});

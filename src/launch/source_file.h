@@ -29,7 +29,8 @@ int RunSourceFile(const std::string& source_file, const TLaunchArguments& argume
                   TJavaHost& java, bool report);
 
 // Empties the user's source cache; says so unless quiet. Returns the exit
-// code: 1 when something could not be removed.
+// code: 1 when something could not be removed, after naming each entry that
+// is left (the others are removed).
 int ClearSourceCache(bool quiet);
 
 }  // namespace tovik

@@ -109,6 +109,48 @@ TEST_F(SourceFileTest, ThePreviewOptionReachesTheCompilerAndTheKey) {
 
 // The source's class path is a class file's: its root, then the archives
 // beside it and in lib and libs, then what the command line adds.
+// java compiles a file alone when it is a script named with --source (a
+// name that does not end in ".java") or when its package does not match its
+// directories: the class loader class gets the file's path and no root, no
+// package root goes on the class path, and the current directory stays.
+// --source reaches the compiler in every case.
+TEST_F(SourceFileTest, AFileJavaCompilesAloneHasNoPackageRoot) {
+  std::ofstream("script", std::ios::binary) << "#!/usr/bin/env -S tovik --source 17\nclass S {}\n";
+  fs::create_directories("right");
+  std::ofstream("right/Mis.java", std::ios::binary) << "package wrong;\npublic class Mis {}\n";
+  struct Row {
+    StringList arguments;
+    StringList loader_args;
+    StringList class_path;
+    std::string compiler_options;
+  };
+  const Row rows[] = {
+      {{"--source", "17", "script", "x"}, {ExpandFileName("script"), "", "x"}, {}, "--source 17"},
+      {{"right/Mis.java", "x"}, {ExpandFileName("right/Mis.java"), "", "x"}, {}, ""},
+      {{"--source=17", "Hello.java", "x"},
+       {"Hello", ".", "x"},
+       {"source root ", "archive root "},
+       "--source 17"},
+  };
+  const fs::path dir = fs::current_path();
+  for (const Row& row : rows) {
+    FakeJavaHost java;
+    StringList command_line = {"tovik", "-q"};
+    command_line.insert(command_line.end(), row.arguments.begin(), row.arguments.end());
+    const TLaunchArguments parsed = ParseLaunchArguments(command_line);
+    const std::string context = Join(row.arguments, " ");
+    EXPECT_EQ(RunSourceFile(parsed.Target, parsed, java, false), 0) << context;
+    EXPECT_EQ(java.LastArgs, row.loader_args) << context;
+    EXPECT_EQ(java.ClassPath, row.class_path) << context;
+    const StringList& properties = java.VMOptions().Properties();
+    EXPECT_NE(std::find(properties.begin(), properties.end(),
+                        std::string(kCompilerOptionsProperty) + "=" + row.compiler_options),
+              properties.end())
+        << context;
+    EXPECT_EQ(fs::current_path(), dir) << context;
+  }
+}
+
 TEST_F(SourceFileTest, TheSourceHasTheClassPathOfAClassFile) {
   EXPECT_EQ(Run({"-q", "-cp", "x.jar", "Hello.java"}), 0);
   EXPECT_EQ(java_.ClassPath, (StringList{"source root ", "archive root ", "list x.jar"}));
@@ -204,6 +246,23 @@ TEST_F(SourceFileTest, ClearingEmptiesTheCacheAndSaysSoUnlessQuiet) {
   EXPECT_EQ(ClearSourceCache(true), 0);
   EXPECT_FALSE(fs::exists(cache));
   EXPECT_EQ(console_.Output, SourceCacheCleared(cache) + "\n");
+}
+
+// An entry whose archive a running program holds open is left on Windows:
+// the clear names it, says the cache was not emptied and fails.
+TEST_F(SourceFileTest, ClearingNamesAnEntryInUse) {
+  const std::string archive = StoreEntry();
+  std::ifstream open_archive(archive, std::ios::binary);
+  ASSERT_TRUE(open_archive.is_open());
+  const std::string cache = TSourceCache::UserCacheDir();
+  if (kNativeStyle == TPathStyle::kWindows) {
+    EXPECT_EQ(ClearSourceCache(true), 1);
+    EXPECT_EQ(console_.Output,
+              SourceCacheEntryKept(EntryDir()) + "\n" + SourceCacheNotCleared(cache) + "\n");
+  } else {
+    EXPECT_EQ(ClearSourceCache(false), 0);
+    EXPECT_EQ(console_.Output, SourceCacheCleared(cache) + "\n");
+  }
 }
 
 }  // namespace

@@ -11,12 +11,20 @@ import java.io.File;
 import java.io.IOException;
 import java.io.OutputStream;
 import java.io.PrintWriter;
+import java.io.Writer;
+import java.lang.module.Configuration;
+import java.lang.module.ModuleDescriptor;
+import java.lang.module.ModuleFinder;
+import java.lang.module.ModuleReader;
+import java.lang.module.ModuleReference;
 import java.lang.reflect.Constructor;
 import java.lang.reflect.InvocationTargetException;
 import java.lang.reflect.Method;
 import java.lang.reflect.Modifier;
 import java.net.URI;
 import java.net.URISyntaxException;
+import java.nio.ByteBuffer;
+import java.nio.charset.Charset;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -30,12 +38,15 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collections;
 import java.util.HashMap;
+import java.util.HashSet;
 import java.util.IdentityHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.Optional;
 import java.util.Set;
 import java.util.TreeMap;
 import java.util.concurrent.TimeUnit;
+import java.util.stream.Stream;
 import java.util.zip.CRC32;
 import java.util.zip.ZipEntry;
 import java.util.zip.ZipFile;
@@ -57,7 +68,10 @@ import javax.tools.ToolProvider;
  * declares, as the JDK's source-file mode does.
  *
  * <p>Arguments: the dotted name the file's path gives (package and file name), the root directory
- * of its package tree (or "."), then the program's own arguments.
+ * of its package tree (or "."), then the program's own arguments. A file that java compiles alone
+ * (a script named with --source, a package that does not match the file's directories) comes as
+ * its path and an empty root: no other source is looked for, and a script's first line is blanked
+ * when it begins with "#!".
  *
  * <p>The class path the compiler sees is the one the program runs with, less this class's own
  * archive; an archive on it that cannot be read is passed over with a warning, as the VM passes it
@@ -80,6 +94,7 @@ public final class TovikClassLoader extends ClassLoader {
   /** Options for the compiler, separated by blanks. */
   private static final String COMPILER_OPTIONS_PROPERTY = "tovik.compiler.options";
   private static final String CACHE_HEADER = "tovik source cache 2";
+  private static final String MODULE_INFO = "module-info";
 
   private final Map<String, byte[]> classes;
 
@@ -93,9 +108,11 @@ public final class TovikClassLoader extends ClassLoader {
       System.err.println("Usage: TovikClassLoader ClassName Root [arguments]");
       System.exit(2);
     }
-    String fileClassName = args[0];
-    Path root = Paths.get(args[1]).toAbsolutePath().normalize();
-    Path source = root.resolve(fileClassName.replace('.', '/') + ".java");
+    boolean alone = args[1].isEmpty();
+    Path root = alone ? null : Paths.get(args[1]).toAbsolutePath().normalize();
+    Path source = alone
+        ? Paths.get(args[0]).toAbsolutePath().normalize()
+        : root.resolve(args[0].replace('.', '/') + ".java");
     String sourceName = takeProperty(SOURCE_NAME_PROPERTY);
     String cacheEntry = takeProperty(CACHE_ENTRY_PROPERTY);
     String runtime = takeProperty(CACHE_RUNTIME_PROPERTY);
@@ -110,16 +127,83 @@ public final class TovikClassLoader extends ClassLoader {
       fail("no class declared in source file");
     }
     TovikClassLoader loader = new TovikClassLoader(compiled.classes, getSystemClassLoader());
+    // The classes of a module run in it; the launcher runs what the cache holds on the class path,
+    // so a module is compiled every time.
+    boolean module = defineModule(loader, compiled);
     Method main = hasInstanceMains(options)
         ? findLaunchableMain(loader, compiled.mainClass)
         : findMain(loader, compiled.mainClass);
-    Path archive = cacheEntry != null && runtime != null && key != null
+    Path archive = cacheEntry != null && runtime != null && key != null && !module
         ? writeCache(Paths.get(cacheEntry), runtime, key, compiled)
         : null;
     showClassPathOfACachedRun(archive, classPath);
     Thread.currentThread().setContextClassLoader(loader);
     run(Class.forName(compiled.mainClass, false, loader), main,
         Arrays.copyOfRange(args, 2, args.length));
+  }
+
+  /**
+   * Defines the module the sources declare, as the multi-file source launcher does: in a layer of
+   * its own, its classes defined by the loader, its packages open to this class, which calls main.
+   * Returns false when the sources declare no module.
+   */
+  private static boolean defineModule(TovikClassLoader loader, Compiled compiled) {
+    byte[] declaration = compiled.classes.get(MODULE_INFO);
+    if (declaration == null) {
+      return false;
+    }
+    if (compiled.mainClass.indexOf('.') < 0) {
+      fail("unnamed package is not allowed in named modules");
+    }
+    Set<String> packages = new HashSet<>();
+    for (String name : compiled.classes.keySet()) {
+      int dot = name.lastIndexOf('.');
+      if (dot > 0) {
+        packages.add(name.substring(0, dot));
+      }
+    }
+    ModuleDescriptor descriptor =
+        ModuleDescriptor.read(ByteBuffer.wrap(declaration), () -> packages);
+    ModuleReference reference = new ModuleReference(descriptor, null) {
+      @Override
+      public ModuleReader open() {
+        return new ModuleReader() {
+          @Override
+          public Optional<URI> find(String name) {
+            return Optional.empty();
+          }
+
+          @Override
+          public Stream<String> list() {
+            return Stream.empty();
+          }
+
+          @Override
+          public void close() {}
+        };
+      }
+    };
+    ModuleFinder finder = new ModuleFinder() {
+      @Override
+      public Optional<ModuleReference> find(String name) {
+        return descriptor.name().equals(name) ? Optional.of(reference) : Optional.empty();
+      }
+
+      @Override
+      public Set<ModuleReference> findAll() {
+        return Set.of(reference);
+      }
+    };
+    ModuleLayer boot = ModuleLayer.boot();
+    Configuration configuration =
+        boot.configuration().resolve(finder, ModuleFinder.of(), Set.of(descriptor.name()));
+    ModuleLayer.Controller controller =
+        ModuleLayer.defineModules(configuration, List.of(boot), name -> loader);
+    Module module = controller.layer().findModule(descriptor.name()).orElseThrow();
+    for (String pkg : descriptor.packages()) {
+      controller.addOpens(module, pkg, TovikClassLoader.class.getModule());
+    }
+    return true;
   }
 
   /** The class path the launcher gave the program, less this class's own archive. */
@@ -384,7 +468,7 @@ public final class TovikClassLoader extends ClassLoader {
     String mainClass;
 
     /** Records the file the compiler has just read, with what it was like before the read. */
-    void recordRead(Path path, BasicFileAttributes before, long changedBefore)
+    byte[] recordRead(Path path, BasicFileAttributes before, long changedBefore)
         throws IOException {
       byte[] bytes = Files.readAllBytes(path);
       BasicFileAttributes after = Files.readAttributes(path, BasicFileAttributes.class);
@@ -395,6 +479,7 @@ public final class TovikClassLoader extends ClassLoader {
       long time = after.lastModifiedTime().to(TimeUnit.NANOSECONDS);
       sources.put(path.toString(),
           new SourceRead(bytes.length, time, changed, hash(bytes), steady));
+      return bytes;
     }
   }
 
@@ -412,7 +497,10 @@ public final class TovikClassLoader extends ClassLoader {
     return options;
   }
 
-  /** Compiles the source, or ends the program when the compiler reports errors. */
+  /**
+   * Compiles the source, or ends the program when the compiler reports errors. Without a root the
+   * source is compiled alone.
+   */
   private static Compiled compile(Path source, String sourceName, Path root, List<File> classPath,
       List<String> extraOptions) throws IOException {
     JavaCompiler compiler = ToolProvider.getSystemJavaCompiler();
@@ -422,15 +510,21 @@ public final class TovikClassLoader extends ClassLoader {
     Compiled result = new Compiled();
     try (StandardJavaFileManager files = compiler.getStandardFileManager(null, null, null);
          MemoryFileManager memory = new MemoryFileManager(files, result)) {
-      files.setLocation(StandardLocation.SOURCE_PATH, List.of(root.toFile()));
+      files.setLocation(
+          StandardLocation.SOURCE_PATH, root == null ? List.of() : List.of(root.toFile()));
       files.setLocation(StandardLocation.CLASS_PATH, classPath);
-      JavaFileObject launched = new RecordedSource(
-          files.getJavaFileObjects(source.toFile()).iterator().next(), result, sourceName);
+      JavaFileObject file = files.getJavaFileObjects(source.toFile()).iterator().next();
+      boolean script = root == null && !source.getFileName().toString().endsWith(".java");
+      if (root == null && !script) {
+        refuseMisplacedPackage(compiler, file, source, sourceName);
+      }
+      JavaFileObject launched = new RecordedSource(file, result, sourceName, script);
       PrintWriter errors = new PrintWriter(System.err, true);
       List<String> options = new ArrayList<>(launcherOptions());
       options.add("-implicit:class");
       options.addAll(extraOptions);
-      if (options.contains("--enable-preview") && !options.contains("--release")) {
+      if (options.contains("--enable-preview") && !options.contains("--release")
+          && !options.contains("--source")) {
         // The multi-file source launcher compiles a preview program for its own release; before
         // it, java asked for the release.
         if (Runtime.version().feature() < 22) {
@@ -438,8 +532,19 @@ public final class TovikClassLoader extends ClassLoader {
         }
         options.addAll(List.of("--release", String.valueOf(Runtime.version().feature())));
       }
-      JavacTask task =
-          (JavacTask) compiler.getTask(errors, memory, null, options, null, List.of(launched));
+      int release = options.indexOf("--source") + 1;
+      if (release > 0 && !isKnownRelease(options.get(release))) {
+        fail("invalid value for --source option: " + options.get(release));
+      }
+      JavacTask task = null;
+      try {
+        task = (JavacTask) compiler.getTask(errors, memory, null, options, null, List.of(launched));
+      } catch (IllegalArgumentException e) {
+        // The compiler has said which option it refuses (a release too old for it, or one it has
+        // no preview features for).
+        errors.flush();
+        fail("compilation failed");
+      }
       task.addTaskListener(new FirstClassFinder(launched, result));
       boolean ok = task.call();
       errors.flush();
@@ -451,6 +556,21 @@ public final class TovikClassLoader extends ClassLoader {
   }
 
   /**
+   * Whether --source names a release, as java checks it before it compiles: 1.2 to 1.10, or 5 up to
+   * the runtime's own.
+   */
+  private static boolean isKnownRelease(String value) {
+    boolean old = value.startsWith("1.");
+    String number = old ? value.substring(2) : value;
+    if (number.isEmpty() || number.length() > 3 || !number.chars().allMatch(Character::isDigit)) {
+      return false;
+    }
+    int release = Integer.parseInt(number);
+    return old ? release >= 2 && release <= 10
+               : release >= 5 && release <= Runtime.version().feature();
+  }
+
+  /**
    * A source file whose every read is recorded. The launched file is named as the user named it,
    * and may declare a public class whose name is not the file's, which the JDK's source-file mode
    * allows.
@@ -458,11 +578,24 @@ public final class TovikClassLoader extends ClassLoader {
   private static final class RecordedSource extends ForwardingJavaFileObject<JavaFileObject> {
     private final Compiled result;
     private final String launchedName;
+    private final boolean script;
 
     RecordedSource(JavaFileObject file, Compiled result, String launchedName) {
+      this(file, result, launchedName, false);
+    }
+
+    /** A script's first line is blanked when it begins with "#!"; its line break stays. */
+    RecordedSource(JavaFileObject file, Compiled result, String launchedName, boolean script) {
       super(file);
       this.result = result;
       this.launchedName = launchedName;
+      this.script = script;
+    }
+
+    @Override
+    public Kind getKind() {
+      // A script is a source whatever its name.
+      return launchedName != null ? Kind.SOURCE : super.getKind();
     }
 
     @Override
@@ -487,14 +620,67 @@ public final class TovikClassLoader extends ClassLoader {
       Path path = Paths.get(toUri()).toAbsolutePath().normalize();
       BasicFileAttributes before = Files.readAttributes(path, BasicFileAttributes.class);
       long changedBefore = changeTime(path);
-      CharSequence text = super.getCharContent(ignoreEncodingErrors);
-      result.recordRead(path, before, changedBefore);
-      return text;
+      if (launchedName == null) {
+        CharSequence text = super.getCharContent(ignoreEncodingErrors);
+        result.recordRead(path, before, changedBefore);
+        return text;
+      }
+      // java reads the launched file itself, in the default charset, a byte it cannot decode
+      // replaced.
+      byte[] bytes = result.recordRead(path, before, changedBefore);
+      String text = new String(bytes, Charset.defaultCharset());
+      return script ? withoutInterpreterLine(text) : text;
     }
 
     JavaFileObject original() {
       return fileObject;
     }
+  }
+
+  /** The text with its first line emptied when that line begins with "#!". */
+  private static CharSequence withoutInterpreterLine(CharSequence text) {
+    if (text.length() < 2 || text.charAt(0) != '#' || text.charAt(1) != '!') {
+      return text;
+    }
+    for (int at = 0; at < text.length(); at++) {
+      if (text.charAt(at) == '\n' || text.charAt(at) == '\r') {
+        return text.subSequence(at, text.length());
+      }
+    }
+    return "";
+  }
+
+  /**
+   * The multi-file source launcher (22 and later) refuses a source file whose package does not
+   * match the end of its path, which an older java compiles alone. A file that does not parse is
+   * left to the compile, which says why.
+   */
+  private static void refuseMisplacedPackage(
+      JavaCompiler compiler, JavaFileObject file, Path source, String sourceName)
+      throws IOException {
+    if (Runtime.version().feature() < 22) {
+      return;
+    }
+    JavacTask task = (JavacTask) compiler.getTask(new PrintWriter(Writer.nullWriter()), null,
+        diagnostic -> {}, List.of("-proc:none"), null, List.of(file));
+    for (CompilationUnitTree unit : task.parse()) {
+      Tree pkg = unit.getPackageName();
+      if (pkg != null && !pathEndsWithPackage(source.getParent(), pkg.toString())) {
+        fail("end of path to source file does not match its package name " + pkg + ": "
+            + sourceName);
+      }
+    }
+  }
+
+  private static boolean pathEndsWithPackage(Path dir, String pkg) {
+    String[] parts = pkg.split("\\.");
+    for (int part = parts.length - 1; part >= 0; part--, dir = dir.getParent()) {
+      if (dir == null || dir.getFileName() == null
+          || !dir.getFileName().toString().equals(parts[part])) {
+        return false;
+      }
+    }
+    return true;
   }
 
   /** Takes the class to launch from the launched file: the first class it declares. */
@@ -544,9 +730,41 @@ public final class TovikClassLoader extends ClassLoader {
       List<JavaFileObject> recorded = new ArrayList<>();
       for (JavaFileObject file : found) {
         boolean source = file.getKind() == JavaFileObject.Kind.SOURCE;
+        if (source && file.isNameCompatible(MODULE_INFO, JavaFileObject.Kind.SOURCE)
+            && hidesModuleDeclaration(location)) {
+          continue;
+        }
         recorded.add(source ? new RecordedSource(file, result, null) : file);
       }
       return recorded;
+    }
+
+    /**
+     * A module declaration at the root of the sources: the runtimes before the multi-file source
+     * launcher (22) compile the source as if it were not there.
+     */
+    private static boolean hidesModuleDeclaration(Location location) {
+      return location == StandardLocation.SOURCE_PATH && Runtime.version().feature() < 22;
+    }
+
+    @Override
+    public JavaFileObject getJavaFileForInput(
+        Location location, String className, JavaFileObject.Kind kind) throws IOException {
+      if (className.equals(MODULE_INFO) && hidesModuleDeclaration(location)) {
+        return null;
+      }
+      return super.getJavaFileForInput(location, className, kind);
+    }
+
+    @Override
+    public Location getLocationForModule(Location location, JavaFileObject file)
+        throws IOException {
+      return super.getLocationForModule(location, (JavaFileObject) unwrapped(file));
+    }
+
+    @Override
+    public boolean contains(Location location, FileObject file) throws IOException {
+      return super.contains(location, unwrapped(file));
     }
 
     @Override
