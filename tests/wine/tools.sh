@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The windowed launcher's message boxes on an Xvfb display, the compile
-# utility through jikes.dll and through the JDK route, the JPython launcher
-# finding its root on drive C:, and an archive target with lib\, each under
-# Wine. Usage: tools.sh BUILD_DIR (the x86_64 cross build).
+# The windowed launcher's message boxes and its usage box on an Xvfb
+# display, the compile utility through jikes.dll and through the JDK route,
+# the JPython launcher finding its root on drive C:, and an archive target
+# with lib\, each under Wine. Usage: tools.sh BUILD_DIR (the x86_64 cross build).
 . "$(dirname "$0")/wine_case.sh" "$1"
 require javac openjdk-17-jdk zip zip
 
@@ -27,6 +27,25 @@ expect_code 1
   grep -qF 'L"\r\nMS Java runtime not found\r\nLooked at JAVA_HOME (not set),\r\nthe registry keys of Java 1.1' "$work/relay" &&
   grep -qF 'L"Tovik Java Launcher"' "$work/relay" ||
   fail "  message boxes:" "$(grep 'MessageBoxW(' "$work/relay")"
+case_end
+
+# The usage in its own box, whose text field shows it in fixed columns so
+# that they line up: the same lines that tovik.exe writes, and no MessageBox.
+case_start "tovikw with no arguments: the usage in a box of fixed columns, closed by Return"
+run "$work/app" tovik.exe
+usage=$output
+run_windowed usage 'Tovik Java Launcher' "$work/app" tovikw.exe
+expect_code 0
+[[ $usage == *$'\n''Usage: Tovik [-options] Classfile [arguments]'$'\n'* ]] ||
+  fail "  tovik.exe's usage:" "$usage"
+[ "${#box_fields[@]}" -eq 1 ] && [ "${box_fields[0]}" = "columns: fixed
+fits: yes
+
+$usage" ] || fail "  the boxes' text fields:" "${box_fields[@]}" "  expected one of:" "columns: fixed
+fits: yes
+
+$usage"
+[ -z "$boxes" ] || fail "  message boxes:" "$boxes"
 case_end
 
 # The compile utility and the JPython launcher say the same, after tovikc's
