@@ -34,7 +34,7 @@ case_end
 case_start "tovikw with no arguments: the usage in a box of fixed columns, closed by Return"
 run "$work/app" tovik.exe
 usage=$output
-run_windowed usage 'Tovik Java Launcher' "$work/app" tovikw.exe
+read_boxes=1 run_windowed usage 'Tovik Java Launcher' "$work/app" tovikw.exe
 expect_code 0
 [[ $usage == *$'\n''Usage: Tovik [-options] Classfile [arguments]'$'\n'* ]] ||
   fail "  tovik.exe's usage:" "$usage"
@@ -47,6 +47,33 @@ fits: yes
 $usage"
 [ -z "$boxes" ] || fail "  message boxes:" "$boxes"
 case_end
+
+# A fixed-width box with each set of buttons: Return presses the first,
+# Tab moves to the second; Escape cancels where there is a Cancel, closes a
+# box with only OK as OK, and leaves a Yes/No box open.
+while IFS='|' read -r buttons keys chosen; do
+  case_start "a fixed-width box with '$buttons', answered with '$keys': $chosen"
+  read_boxes=1 box_keys=$keys run_windowed "fixed-$buttons" 'Fixed Box' "$work/app" \
+    "$build/tests/fixtures/show_fixed_width_box.exe" "$buttons"
+  expect_code 0
+  [ "$(tr -d '\r' <"$work/stdout")" = "$chosen" ] ||
+    fail "  chosen: $(cat "$work/stdout")" "  expected: $chosen"
+  [ "${box_fields[*]}" = "columns: fixed
+fits: yes
+a  b
+ccc d
+e" ] || fail "  the boxes' text fields:" "${box_fields[@]}"
+  case_end
+done <<'ROWS'
+ok|Return|ok
+ok|Escape|ok
+okcancel|Return|ok
+okcancel|Escape|cancel
+okcancel|Tab Return|cancel
+yesno|Return|yes
+yesno|Escape Return|yes
+yesno|Tab Return|no
+ROWS
 
 # The compile utility and the JPython launcher say the same, after tovikc's
 # banner.
