@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The windowed launcher's message boxes on an Xvfb display, the compile
-# utility through jikes.dll and through the JDK route, the JPython launcher
-# finding its root on drive C:, and an archive target with lib\, each under
-# Wine. Usage: tools.sh BUILD_DIR (the x86_64 cross build).
+# The windowed launcher's message boxes and its usage box on an Xvfb
+# display, the compile utility through jikes.dll and through the JDK route,
+# the JPython launcher finding its root on drive C:, and an archive target
+# with lib\, each under Wine. Usage: tools.sh BUILD_DIR (the x86_64 cross build).
 . "$(dirname "$0")/wine_case.sh" "$1"
 require javac openjdk-17-jdk zip zip
 
@@ -28,6 +28,52 @@ expect_code 1
   grep -qF 'L"Tovik Java Launcher"' "$work/relay" ||
   fail "  message boxes:" "$(grep 'MessageBoxW(' "$work/relay")"
 case_end
+
+# The usage in its own box, whose text field shows it in fixed columns so
+# that they line up: the same lines that tovik.exe writes, and no MessageBox.
+case_start "tovikw with no arguments: the usage in a box of fixed columns, closed by Return"
+run "$work/app" tovik.exe
+usage=$output
+read_boxes=1 run_windowed usage 'Tovik Java Launcher' "$work/app" tovikw.exe
+expect_code 0
+[[ $usage == *$'\n''Usage: Tovik [-options] Classfile [arguments]'$'\n'* ]] ||
+  fail "  tovik.exe's usage:" "$usage"
+[ "${#box_fields[@]}" -eq 1 ] && [ "${box_fields[0]}" = "columns: fixed
+fits: yes
+
+$usage" ] || fail "  the boxes' text fields:" "${box_fields[@]}" "  expected one of:" "columns: fixed
+fits: yes
+
+$usage"
+[ -z "$boxes" ] || fail "  message boxes:" "$boxes"
+case_end
+
+# A fixed-width box with each set of buttons: Return presses the first,
+# Tab moves to the second; Escape cancels where there is a Cancel, closes a
+# box with only OK as OK, and leaves a Yes/No box open.
+while IFS='|' read -r buttons keys chosen; do
+  case_start "a fixed-width box with '$buttons', answered with '$keys': $chosen"
+  read_boxes=1 box_keys=$keys run_windowed "fixed-$buttons" 'Fixed Box' "$work/app" \
+    "$build/tests/fixtures/show_fixed_width_box.exe" "$buttons"
+  expect_code 0
+  [ "$(tr -d '\r' <"$work/stdout")" = "$chosen" ] ||
+    fail "  chosen: $(cat "$work/stdout")" "  expected: $chosen"
+  [ "${box_fields[*]}" = "columns: fixed
+fits: yes
+a  b
+ccc d
+e" ] || fail "  the boxes' text fields:" "${box_fields[@]}"
+  case_end
+done <<'ROWS'
+ok|Return|ok
+ok|Escape|ok
+okcancel|Return|ok
+okcancel|Escape|cancel
+okcancel|Tab Return|cancel
+yesno|Return|yes
+yesno|Escape Return|yes
+yesno|Tab Return|no
+ROWS
 
 # The compile utility and the JPython launcher say the same, after tovikc's
 # banner.

@@ -8,6 +8,7 @@ require wine wine iconv libc-bin
 build=$(cd "$1" && pwd)
 bin=$build/bin
 fakevm=$build/tests/fixtures/fakevm
+probe=$build/tests/fixtures/dialog_probe.exe
 export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -66,24 +67,43 @@ start_display() {
 
 # run_windowed NAME CAPTION DIR PROGRAM ARGS...: runs a windowed program (of
 # the build, or at the host path PROGRAM) with Wine's trace of MessageBoxW;
-# each box of that caption is kept as a screenshot and answered with Return.
-# Sets $boxes to one "caption: text" line per box (the text as the trace
-# escapes it), $box_styles to their styles (hexadecimal) and $code.
+# each box of that caption is kept as a screenshot and answered with the keys
+# of $box_keys (by default Return), which must close it within 15 s. Sets
+# $boxes to one "caption: text" line per box of MessageBoxW (the text as the
+# trace escapes it), $box_styles to their styles (hexadecimal) and $code.
+# With $read_boxes set, each box is first read by dialog_probe: $box_fields
+# holds what it read from each box's text field (empty for a box without
+# one). A Wine program started while a box is shown was seen to keep a
+# program that then ends with an error tail from ending, so only the boxes
+# that need it are read.
 run_windowed() {
   local name=$1 caption=$2 dir=$3 program=$4
   shift 4
   [[ $program = /* ]] || program=$bin/$program
   (cd "$dir" && WINEDEBUG=-all,+relay exec wine "$program" "$@" </dev/null \
     >"$work/stdout" 2>"$work/relay") &
-  local pid=$! shown=0 window
+  local pid=$! shown=0 window tenths
+  box_fields=()
   while kill -0 $pid 2>/dev/null; do
     window=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -1)
     if [ -n "$window" ]; then
       shown=$((shown + 1))
       sleep 0.5  # mapped is not yet painted
       import -window root "$screenshots/$name-$shown.png"
-      xdotool windowfocus --sync "$window" key Return 2>/dev/null
-      while xdotool getwindowname "$window" >/dev/null 2>&1; do sleep 0.1; done
+      if [ -n "${read_boxes:-}" ]; then
+        wine "$probe" "$caption" </dev/null >"$work/probe" 2>/dev/null
+        box_fields+=("$(tr -d '\r' <"$work/probe")")
+      fi
+      # shellcheck disable=SC2086
+      xdotool windowfocus --sync "$window" key ${box_keys:-Return} 2>/dev/null
+      for ((tenths = 0; tenths < 150; tenths++)); do
+        xdotool getwindowname "$window" >/dev/null 2>&1 || break
+        sleep 0.1
+      done
+      if [ "$tenths" -eq 150 ]; then
+        fail "  box $shown of '$caption' stayed open after ${box_keys:-Return}"
+        kill $pid
+      fi
     fi
     sleep 0.1
   done
