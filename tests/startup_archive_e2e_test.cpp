@@ -166,6 +166,14 @@ TEST_P(StartupArchiveTest, AnArchiveIsNeverUsedForAnotherClassPathOptionsOrArchi
     EXPECT_EQ(ArchiveStep(tovik), "none") << testing::PrintToString(row.tovik);
     ExpectSame(tovik, Java(row.java), testing::PrintToString(row.tovik));
   }
+  // The same archives on the class path in another order.
+  ws_.Jar("lib/extra.jar", "build/classes", {"app/Value.class"});
+  const Args in_order = {"-cp", "../app.jar:../lib/extra.jar", "app.Main"};
+  LaunchUntilArchived(in_order, {"-cp", "../app.jar:../lib/extra.jar:.", "app.Main"}, "in order");
+  const ProcessResult reordered = Tovik({"-cp", "../lib/extra.jar:../app.jar", "app.Main"});
+  EXPECT_EQ(ArchiveStep(reordered), "none");
+  ExpectSame(reordered, Java({"-cp", "../lib/extra.jar:../app.jar:.", "app.Main"}), "reordered");
+  EXPECT_EQ(ArchiveStep(Tovik(in_order)), "used") << "the first order keeps its archive";
   // Rebuilt with another value, the same size and the same time: java's own
   // check of the archive passes it.
   const auto time = fs::last_write_time(ws_.Path("app.jar"));
