@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "common/startup_archive.h"
+#include "platform/path.h"
 #include "support/scratch_dir.h"
 
 namespace tovik {
@@ -106,6 +107,9 @@ TEST_F(StartupArchiveCacheTest, WhatIsNotWorthAnArchiveIsNotRecordedAgainWithIts
 }
 
 TEST_F(StartupArchiveCacheTest, TheRecordingOfAKilledLaunchIsTakenOverLater) {
+  if (kNativeStyle != TPathStyle::kPosix) {
+    GTEST_SKIP() << "the C++ library of the Windows build cannot set a directory's time";
+  }
   EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone);
   const TArchivePlan killed = Plan("k1");
   ASSERT_EQ(killed.step, TArchiveStep::kRecord);
