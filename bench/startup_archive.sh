@@ -17,7 +17,8 @@ tovik=$build/bin/tovik
 tovikp=$build/bin/tovikp
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export CLASSPATH= JARS_DIR= JDK_JAVA_OPTIONS= TOVIK_NO_ARCHIVE=
+export CLASSPATH= JARS_DIR=
+unset JDK_JAVA_OPTIONS TOVIK_NO_ARCHIVE
 
 mkdir -p "$work/classes" "$work/src" "$work/big/src/big" "$work/big/classes" "$work/run"
 cat >"$work/src/Hello.java" <<'JAVA'
