@@ -225,6 +225,27 @@ TEST_P(StartupArchiveTest, AnArchiveTheVMRefusesIsDroppedAndTheRunIsRight) {
   ExpectSame(Tovik({"../app.jar"}), java, "after the damaged archive");
 }
 
+// A class file target whose package root and the current directory are the
+// whole class path: the target's class runs on every launch, never the one
+// of the same name in the current directory.
+TEST_P(StartupArchiveTest, AClassFileTargetRunsItsOwnClassOnEveryLaunch) {
+  for (const char* side : {"target", "shadow"}) {
+    const std::string dir = side;
+    ws_.Write(dir + "/p/Hello.java",
+              "package p;\npublic class Hello {\n  public static void "
+              "main(String[] a) {\n    System.out.println(\"" +
+                  dir + "\");\n  }\n}\n");
+    ws_.Compile({dir + "/p/Hello.java"}, dir);
+  }
+  ProcessOptions options = Options();
+  options.dir = ws_.Path("shadow");
+  for (int launch = 0; launch < 3; ++launch) {
+    const ProcessResult result =
+        RunProcess(ToolPath("tovik"), {"-q", "../target/p/Hello.class"}, "", options);
+    EXPECT_EQ(result.out, "target\n") << "launch " << launch << "\n" << result.err;
+  }
+}
+
 // Turned off, a failing program, a class path on which a directory stands
 // before an archive: no archive, and every launch as java's.
 TEST_P(StartupArchiveTest, NoArchiveWhenTurnedOffOrNotWorthOneOrNotPossible) {

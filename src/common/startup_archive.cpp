@@ -110,13 +110,18 @@ StringList VMOptionsFor(const TArchivePlan& plan, const std::string& recording, 
 
 std::optional<StringList> DirectoriesToDefer(const StringList& class_path) {
   StringList directories;
+  bool archive = false;
   for (const std::string& entry : class_path) {
     if (DirectoryExists(entry)) {
       if (!IsEmptyDirectory(entry)) directories.push_back(entry);
     } else if (FileExists(entry)) {
       if (!directories.empty()) return std::nullopt;
+      archive = true;
     }
   }
+  // A VM started with no class path at all would search the current
+  // directory first.
+  if (!archive) return std::nullopt;
   return directories;
 }
 

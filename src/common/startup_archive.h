@@ -27,7 +27,7 @@ inline constexpr std::int64_t kArchiveSizeLimit = 1LL << 30;
 // process, when one came from a directory that is not empty or from an
 // entry after one): every directory after the last archive, which the
 // system class loader searches once the VM runs. None when a directory that
-// is not empty stands before an archive.
+// is not empty stands before an archive, and when there is no archive.
 std::optional<StringList> DirectoriesToDefer(const StringList& class_path);
 
 // What a launch is to its archive: the program, which names the archive's

@@ -163,7 +163,8 @@ TEST_F(StartupArchiveCacheTest, ClearRemovesEveryArchive) {
 
 // The VM cannot archive with a class path on which a directory that is not
 // empty stands before an archive; directories after the last archive are
-// searched once the VM runs.
+// searched once the VM runs, but never all of them: a VM started without a
+// class path searches the current directory.
 TEST(DirectoriesToDeferTest, OnlyDirectoriesAfterTheLastArchiveCanBeDeferred) {
   test_support::ScratchDir scratch;
   const std::string jar = (scratch.Path() / "a.jar").string();
@@ -181,7 +182,8 @@ TEST(DirectoriesToDeferTest, OnlyDirectoriesAfterTheLastArchiveCanBeDeferred) {
       {{jar, full}, StringList{full}},
       {{jar, missing, full}, StringList{full}},
       {{empty, jar, full}, StringList{full}},
-      {{full, missing}, StringList{full}},
+      {{full, missing}, std::nullopt},
+      {{empty}, std::nullopt},
       {{full, jar}, std::nullopt},
       {{jar, full, jar + "x", missing}, std::nullopt},
   };
