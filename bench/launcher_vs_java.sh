@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Whole-process start-up of the launcher against the JDK's own launcher, side
 # by side in one run: a class file, an archive, an argument file, an archive
-# that loads 2,000 of its classes at start, and source files that a first run
-# has put in the launcher's cache: a hello-world against its compiled class
-# and against `java Hello.java`, and a program of 20 sources against its
-# compiled classes. Prints the median wall times and their ratios, then the
+# that loads 2,000 of its classes at start (from its start-up archive, and
+# without one), and source files that a first run has put in the launcher's
+# cache: a hello-world against its compiled class and against
+# `java Hello.java`, and a program of 20 sources against its compiled
+# classes. Prints the median wall times and their ratios, then the
 # median peak memory of each pair.
 #   bench/launcher_vs_java.sh BUILD_DIR
 set -euo pipefail
 source "$(dirname "$0")/../scripts/require.sh"
+source "$(dirname "$0")/big_app.sh"
 require hyperfine hyperfine python3 python3 java openjdk-17-jdk javac openjdk-17-jdk \
   jar openjdk-17-jdk
 build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
@@ -28,27 +30,7 @@ jar --create --file "$work/hello.jar" --main-class Hello -C "$work/classes" Hell
 
 printf -- '-cp %s Hello\n' "$work/classes" >"$work/hello.args"
 
-# An archive whose main class loads its 2,000 other classes at start.
-mkdir -p "$work/big/src/big" "$work/big/classes"
-for i in $(seq -w 0 1999); do
-  printf 'package big;\npublic class C%s { public static int v() { return 1; } }\n' "$i" \
-    >"$work/big/src/big/C$i.java"
-done
-cat >"$work/big/src/big/Main.java" <<'JAVA'
-package big;
-public class Main {
-  public static void main(String[] args) throws Exception {
-    int loaded = 0;
-    for (int i = 0; i < 2000; i++) {
-      Class.forName(String.format("big.C%04d", i));
-      loaded++;
-    }
-    System.out.println(loaded);
-  }
-}
-JAVA
-javac -d "$work/big/classes" "$work/big/src/big/"*.java
-jar --create --file "$work/big.jar" --main-class big.Main -C "$work/big/classes" big
+make_big_app "$work/big" "$work/big.jar"
 
 # 20 sources: app/Main.java and the chain parts/Part01 ... Part19 it uses.
 for i in $(seq 1 19); do
@@ -80,6 +62,7 @@ commands=(
   "tovik @file" "$tovik -q @$work/hello.args"
   "java @file" "java @$work/hello.args"
   "tovik 2000-class jar" "$tovik -q $work/big.jar"
+  "tovik 2000, no archive" "$tovik -q --no-archive $work/big.jar"
   "java -jar 2000 classes" "java -jar $work/big.jar"
   "tovik Hello.java" "$tovik -q $work/src/Hello.java"
   "java Hello.java" "java $work/src/Hello.java"
@@ -99,6 +82,7 @@ times = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["result
 commands = dict(zip(sys.argv[2::2], sys.argv[3::2]))
 pairs = [("tovik class", "java -cp"), ("tovik jar", "java -jar"), ("tovik @file", "java @file"),
          ("tovik 2000-class jar", "java -jar 2000 classes"),
+         ("tovik 2000, no archive", "java -jar 2000 classes"),
          ("tovik Hello.java", "java -cp"), ("tovik Hello.java", "java Hello.java"),
          ("tovik 20 sources", "java -cp 20 classes")]
 

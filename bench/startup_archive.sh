@@ -10,6 +10,7 @@
 #   bench/startup_archive.sh BUILD_DIR
 set -euo pipefail
 source "$(dirname "$0")/../scripts/require.sh"
+source "$(dirname "$0")/big_app.sh"
 require hyperfine hyperfine python3 python3 javac openjdk-17-jdk jar openjdk-17-jdk \
   jython jython
 build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
@@ -20,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 export CLASSPATH= JARS_DIR=
 unset JDK_JAVA_OPTIONS TOVIK_NO_ARCHIVE
 
-mkdir -p "$work/classes" "$work/src" "$work/big/src/big" "$work/big/classes" "$work/run"
+mkdir -p "$work/classes" "$work/src" "$work/run"
 cat >"$work/src/Hello.java" <<'JAVA'
 public class Hello {
   public static void main(String[] args) { System.out.println("Hello"); }
@@ -28,25 +29,7 @@ public class Hello {
 JAVA
 javac --release 17 -d "$work/classes" "$work/src/Hello.java"
 jar --create --file "$work/hello.jar" --main-class Hello -C "$work/classes" Hello.class
-for i in $(seq -w 0 1999); do
-  printf 'package big;\npublic class C%s { public static int v() { return 1; } }\n' "$i" \
-    >"$work/big/src/big/C$i.java"
-done
-cat >"$work/big/src/big/Main.java" <<'JAVA'
-package big;
-public class Main {
-  public static void main(String[] args) throws Exception {
-    int loaded = 0;
-    for (int i = 0; i < 2000; i++) {
-      Class.forName(String.format("big.C%04d", i));
-      loaded++;
-    }
-    System.out.println(loaded);
-  }
-}
-JAVA
-javac --release 17 -d "$work/big/classes" "$work/big/src/big/"*.java
-jar --create --file "$work/big.jar" --main-class big.Main -C "$work/big/classes" big
+make_big_app "$work/big" "$work/big.jar"
 
 for home in /usr/lib/jvm/java-17-openjdk-amd64 /usr/lib/jvm/temurin-25-jdk-amd64; do
   [ -x "$home/bin/java" ] || { echo "$home is not installed: skipped"; continue; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/java_workspace.h"
+#include "support/jdks.h"
 #include "support/process.h"
 
 namespace tovik::test_support {
@@ -23,14 +24,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 using Args = std::vector<std::string>;
-
-struct Jdk {
-  const char* name;
-  const char* home;
-};
-
-const Jdk kJdks[] = {{"Jdk17", "/usr/lib/jvm/java-17-openjdk-amd64"},
-                     {"Jdk25", "/usr/lib/jvm/temurin-25-jdk-amd64"}};
 
 // The program of the class path rows: it calls lang.Lang from an archive.
 constexpr char kUsesLang[] =

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/java_workspace.h"
+#include "support/jdks.h"
 #include "support/process.h"
 
 namespace tovik::test_support {
@@ -17,14 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Args = std::vector<std::string>;
-
-struct Jdk {
-  const char* name;
-  const char* home;
-};
-
-const Jdk kJdks[] = {{"Jdk17", "/usr/lib/jvm/java-17-openjdk-amd64"},
-                     {"Jdk25", "/usr/lib/jvm/temurin-25-jdk-amd64"}};
 
 constexpr char kUsed[] = "starting from the start-up archive: ";
 constexpr char kMade[] = "making a start-up archive for the next launch: ";
