@@ -55,7 +55,7 @@ void BM_CheckArchiveKeyOf100Archives(benchmark::State& state) {
   for (auto _ : state) {
     const auto deferred = DirectoriesToDefer(setting.class_path);
     const auto identity = ArchiveIdentity(setting.home, setting.library, setting.class_path,
-                                          setting.options, "app.Main");
+                                          setting.options, "app.Main", TArchiveKind::kDynamic);
     const TArchivePlan plan = cache.Plan(identity->program, identity->key, 0);
     benchmark::DoNotOptimize(deferred);
     benchmark::DoNotOptimize(plan);

@@ -4,6 +4,8 @@
 // runtime.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -21,6 +23,16 @@ using Args = std::vector<std::string>;
 
 constexpr char kUsed[] = "starting from the start-up archive: ";
 constexpr char kMade[] = "making a start-up archive for the next launch: ";
+
+// What an archive starts with, in the VM's byte order: the kinds differ.
+constexpr std::uint32_t kDynamicArchiveMagic = 0xf00baba8;
+constexpr std::uint32_t kAotCacheMagic = 0xf00baba2;
+
+std::uint32_t MagicOf(const fs::path& archive) {
+  std::uint32_t magic = 0;
+  std::ifstream(archive, std::ios::binary).read(reinterpret_cast<char*>(&magic), sizeof magic);
+  return magic;
+}
 
 // The program: it prints a value from its own archive and one of a class
 // it finds in the current directory, after its archive on the class path.
@@ -110,6 +122,23 @@ class StartupArchiveTest : public testing::TestWithParam<Jdk> {
     }
     return found;
   }
+  // Waits until no launch and no job of its own is making an archive: an
+  // ahead-of-time cache is assembled after the launch that recorded it.
+  void WaitForArchiveJobs() const {
+    const fs::path dir = ws_.Path("cache/tovik/archives");
+    const auto busy = [&] {
+      if (!fs::exists(dir)) return false;
+      for (const auto& program : fs::directory_iterator(dir)) {
+        if (fs::exists(program.path() / "recording")) return true;
+      }
+      return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (busy() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(busy()) << "an archive is still being made";
+  }
   // Launches until the program starts from its archive: the steps each
   // launch reports, and every output the same as java's.
   void LaunchUntilArchived(const Args& args, const Args& java_args, const std::string& what) {
@@ -118,6 +147,7 @@ class StartupArchiveTest : public testing::TestWithParam<Jdk> {
       const ProcessResult tovik = Tovik(args);
       EXPECT_EQ(ArchiveStep(tovik), step) << what << "\n" << tovik.err;
       ExpectSame(tovik, java, what + ", launch that " + step);
+      WaitForArchiveJobs();
     }
   }
 
@@ -128,7 +158,11 @@ class StartupArchiveTest : public testing::TestWithParam<Jdk> {
 TEST_P(StartupArchiveTest, LaterLaunchesStartFromTheArchiveAndPrintWhatJavaPrints) {
   const std::string cp = "../app.jar" + std::string(":.");
   LaunchUntilArchived({"../app.jar", "x"}, {"-cp", cp, "app.Main", "x"}, "archive target");
-  EXPECT_EQ(Archives().size(), 1u);
+  ASSERT_EQ(Archives().size(), 1u);
+  // From 25 on, an ahead-of-time cache, unless an -XX option of the user's
+  // keeps the program on the dynamic archive.
+  const bool aot = GetParam().release >= 25;
+  EXPECT_EQ(MagicOf(Archives().at(0)), aot ? kAotCacheMagic : kDynamicArchiveMagic);
   // The program's arguments are no part of its archive's key.
   ExpectSame(Tovik({"../app.jar", "y"}), Java({"-cp", cp, "app.Main", "y"}), "other arguments");
   EXPECT_EQ(ArchiveStep(Tovik({"../app.jar", "y"})), "used");
@@ -138,6 +172,12 @@ TEST_P(StartupArchiveTest, LaterLaunchesStartFromTheArchiveAndPrintWhatJavaPrint
             "    System.out.println(\"hello \" + a.length);\n  }\n}\n");
   Tovik({"Hello.java"});  // compiles, and fills the source cache
   LaunchUntilArchived({"Hello.java", "a"}, {"Hello.java", "a"}, "cached source");
+
+  fs::remove_all(ws_.Path("cache/tovik/archives"));
+  LaunchUntilArchived({"-XX:+UseSerialGC", "../app.jar"},
+                      {"-XX:+UseSerialGC", "-cp", cp, "app.Main"}, "an -XX option");
+  ASSERT_EQ(Archives().size(), 1u);
+  EXPECT_EQ(MagicOf(Archives().at(0)), kDynamicArchiveMagic);
 }
 
 // Each change after the archive was made gives a first launch of a new key:
@@ -203,6 +243,7 @@ TEST_P(StartupArchiveTest, TwoLaunchesWhileTheArchiveIsMadeBothRunRight) {
   Process second(ToolPath("tovik"), {"-q", "../app.jar"}, Options());
   ExpectSame(first.Wait(), java, "first of two");
   ExpectSame(second.Wait(), java, "second of two");
+  WaitForArchiveJobs();
   EXPECT_EQ(Archives().size(), 1u);
   EXPECT_EQ(ArchiveStep(Tovik({"../app.jar"})), "used");
 }

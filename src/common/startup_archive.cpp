@@ -8,6 +8,7 @@
 #include "common/cache_key.h"
 #include "common/exit.h"
 #include "common/messages.h"
+#include "platform/detached_job.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -28,8 +29,9 @@ std::string StartupArchivesNotCleared(const std::string& dir) {
 // The first release whose VM writes an archive of the classes it loaded as
 // it exits.
 constexpr int kFirstArchivingRelease = 13;
-// The first release that logs archives under the tag "aot" as well.
-constexpr int kFirstAotLogRelease = 25;
+// The first release that logs archives under the tag "aot" as well, and
+// makes ahead-of-time caches.
+constexpr int kFirstAotRelease = 25;
 // A program that ends sooner is not worth an archive.
 constexpr std::chrono::milliseconds kWorthyRunTime{50};
 
@@ -60,11 +62,36 @@ StringList ArchiveOptions(TJavaHost& java) {
   return options;
 }
 
+// The options that keep a program on the dynamic archive: the launch that
+// records for an ahead-of-time cache keeps the VM's console quiet (the VM
+// says there, on standard output, that it recorded), which would hide what
+// the -XX options print; and an agent would run again in the job that
+// assembles the cache.
+bool KeepsDynamicArchive(const std::string& option) {
+  return option.starts_with("-XX:") || option.starts_with("-javaagent:") ||
+         option.starts_with("-agentlib:") || option.starts_with("-agentpath:");
+}
+
+std::string JavaLauncher(const std::string& java_home) {
+  return JoinPath(java_home, {"bin", "java"});
+}
+
+TArchiveKind KindOfArchive(const std::string& java_home, int release, const StringList& options) {
+  const bool aot = release >= kFirstAotRelease && CanStartDetachedJobs() &&
+                   FileExists(JavaLauncher(java_home)) &&
+                   std::none_of(options.begin(), options.end(), KeepsDynamicArchive);
+  return aot ? TArchiveKind::kAotCache : TArchiveKind::kDynamic;
+}
+
 bool IsEmptyDirectory(const std::string& dir) { return FindEntries(JoinPath(dir, {"*"})).empty(); }
 
 // The archive of this process's program, and how its launch goes.
 struct TArchiveRun {
   TArchivePlan plan;
+  TArchiveKind kind = TArchiveKind::kDynamic;
+  // kAotCache: the runtime's launcher, the VM options and the class path
+  // the VM started with, which the assembly of the cache must have too.
+  StringList assembly_command;
   std::chrono::steady_clock::time_point start;
   bool finished = false;
 };
@@ -82,7 +109,14 @@ void FinishStartupArchive(int code) {
     const bool worth_one = code == 0 &&
                            std::chrono::steady_clock::now() - run.start >= kWorthyRunTime &&
                            FileSize(plan.recording).value_or(0) > 0;
-    TStartupArchiveCache::FinishRecording(plan, worth_one);
+    if (worth_one && run.kind == TArchiveKind::kAotCache) {
+      StringList command = run.assembly_command;
+      command.insert(command.end(), {"-XX:AOTMode=create", "-XX:AOTConfiguration=" + plan.recording,
+                                     "-XX:AOTCache=" + plan.assembly});
+      TStartupArchiveCache::StartAssembly(plan, command);
+    } else {
+      TStartupArchiveCache::FinishRecording(plan, worth_one);
+    }
   } else if (plan.step == TArchiveStep::kMap &&
              IsFileMapped(CanonicalPath(plan.archive)) == false) {
     TStartupArchiveCache::DropRefused(plan);
@@ -98,11 +132,18 @@ std::int64_t Now() {
 // archives, which go to standard output, from the program's output. The VM
 // writes a recording through a path that stays valid should the cache be
 // removed meanwhile: it would end the process if it could not write.
-StringList VMOptionsFor(const TArchivePlan& plan, const std::string& recording, int release) {
-  StringList options = {release >= kFirstAotLogRelease ? "-Xlog:cds*=off,aot*=off"
-                                                       : "-Xlog:cds*=off"};
-  options.push_back(plan.step == TArchiveStep::kRecord ? "-XX:ArchiveClassesAtExit=" + recording
-                                                       : "-XX:SharedArchiveFile=" + plan.archive);
+StringList VMOptionsFor(const TArchiveRun& run, const std::string& recording, int release) {
+  StringList options = {release >= kFirstAotRelease ? "-Xlog:cds*=off,aot*=off" : "-Xlog:cds*=off"};
+  const bool record = run.plan.step == TArchiveStep::kRecord;
+  if (run.kind == TArchiveKind::kDynamic) {
+    options.push_back(record ? "-XX:ArchiveClassesAtExit=" + recording
+                             : "-XX:SharedArchiveFile=" + run.plan.archive);
+  } else if (record) {
+    options.insert(options.end(), {"-XX:+UnlockDiagnosticVMOptions", "-XX:-DisplayVMOutput",
+                                   "-XX:AOTMode=record", "-XX:AOTConfiguration=" + recording});
+  } else {
+    options.push_back("-XX:AOTCache=" + run.plan.archive);
+  }
   return options;
 }
 
@@ -128,8 +169,9 @@ std::optional<StringList> DirectoriesToDefer(const StringList& class_path) {
 std::optional<TArchiveIdentity> ArchiveIdentity(const std::string& java_home,
                                                 const TFileStamp& library,
                                                 const StringList& class_path, StringList options,
-                                                const std::string& main_class) {
+                                                const std::string& main_class, TArchiveKind kind) {
   if (std::any_of(options.begin(), options.end(), IsArchiveOption)) return std::nullopt;
+  if (kind == TArchiveKind::kAotCache) options.push_back("ahead-of-time cache");
   const std::string runtime = CacheRuntimeIdentity(java_home) + "|" + std::to_string(library.size) +
                               "|" + std::to_string(library.modified);
   options.push_back("main " + main_class);
@@ -146,8 +188,10 @@ TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_clas
   const StringList class_path = Split(java.GetClassPath(), ListSeparator());
   const std::optional<StringList> deferred = DirectoriesToDefer(class_path);
   if (!library || !deferred) return {};
+  const StringList options = ArchiveOptions(java);
+  const TArchiveKind kind = KindOfArchive(java.JavaHome(), release, options);
   const auto identity =
-      ArchiveIdentity(java.JavaHome(), *library, class_path, ArchiveOptions(java), main_class);
+      ArchiveIdentity(java.JavaHome(), *library, class_path, options, main_class, kind);
   if (!identity) return {};
 
   const TStartupArchiveCache cache(TStartupArchiveCache::UserDir(), kArchiveSizeLimit);
@@ -163,8 +207,14 @@ TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_clas
     return {};
   }
   run.start = std::chrono::steady_clock::now();
+  run.kind = kind;
   java.DeferClassPathEntries(*deferred);
-  java.ProcessVMOptions(VMOptionsFor(run.plan, recording, release));
+  if (kind == TArchiveKind::kAotCache) {
+    run.assembly_command = {JavaLauncher(java.JavaHome())};
+    run.assembly_command.insert(run.assembly_command.end(), options.begin(), options.end());
+    run.assembly_command.insert(run.assembly_command.end(), {"-cp", java.StartClassPath()});
+  }
+  java.ProcessVMOptions(VMOptionsFor(run, recording, release));
   AddExitNotice(FinishStartupArchive);
   return run.plan;
 }

@@ -1,9 +1,12 @@
 // A program's start-up archive on a runtime that can make one (13 and
 // later): recorded as the VM exits on the program's second launch with the
 // same runtime, class path, main class and VM options, and mapped on every
-// launch after. A run is never worse for it: a program that fails or ends at
-// once gets no archive, one that the VM does not map is dropped, the VM's
-// lines about archives are not shown, and its default archive stays on.
+// launch after. From 25 on, where the system can leave a job running, the
+// archive is an ahead-of-time cache, which also holds the classes linked:
+// the recording launch writes what the program loaded, and a job of its own
+// at the lowest priority assembles the cache from it after the launch. A run is never worse for it:
+// a program that fails or ends at once gets no archive, one that the VM does not map is dropped,
+// the VM's lines about archives are not shown, and its default archive stays on.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,9 @@ inline constexpr std::int64_t kArchiveSizeLimit = 1LL << 30;
 // is not empty stands before an archive, and when there is no archive.
 std::optional<StringList> DirectoriesToDefer(const StringList& class_path);
 
+// How the runtime makes the program's archive.
+enum class TArchiveKind { kDynamic, kAotCache };
+
 // What a launch is to its archive: the program, which names the archive's
 // place, and the key the archive must have been made with.
 struct TArchiveIdentity {
@@ -38,12 +44,12 @@ struct TArchiveIdentity {
 };
 
 // The identity of a launch of the main class on the runtime in java_home,
-// whose VM library has the stamp, with the class path and VM options; none
-// when the options leave archives to the user.
+// whose VM library has the stamp, with the class path and VM options, for
+// an archive of the kind; none when the options leave archives to the user.
 std::optional<TArchiveIdentity> ArchiveIdentity(const std::string& java_home,
                                                 const TFileStamp& library,
                                                 const StringList& class_path, StringList options,
-                                                const std::string& main_class);
+                                                const std::string& main_class, TArchiveKind kind);
 
 // Sets up the archive of the program about to run, before its VM is created,
 // and what ends it as the process ends. Returns what the launch does.

@@ -5,6 +5,7 @@
 
 #include "common/user_cache.h"
 #include "platform/content_hash.h"
+#include "platform/detached_job.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr char kKeyFile[] = "key";
 constexpr char kSkipMark[] = "skip";
 constexpr char kRecordingDir[] = "recording";
+constexpr char kAssembly[] = "assembly";
 constexpr char kArchiveSuffix[] = ".jsa";
 constexpr char kPruneMarker[] = "pruned";
 
@@ -52,6 +54,12 @@ bool TakeRecording(const std::string& recording_dir, std::int64_t now) {
   const auto since = FileAge(recording_dir);
   if (!since || now - *since < TStartupArchiveCache::kRecordingLimit) return false;
   return RemoveTree(recording_dir) && CreateNewDirectory(recording_dir);
+}
+
+// A launch with another key may have come since the plan was made: its
+// archive would be of no use.
+bool IsCurrent(const TArchivePlan& plan) {
+  return ReadTextOrEmpty(JoinPath(plan.program_dir, {kKeyFile})) == plan.key;
 }
 
 struct TProgramUse {
@@ -105,20 +113,31 @@ TArchivePlan TStartupArchiveCache::Plan(const std::string& program, const std::s
   if (TakeRecording(recording_dir, now)) {
     plan.step = TArchiveStep::kRecord;
     plan.recording = JoinPath(recording_dir, {archive_name});
+    plan.assembly = JoinPath(recording_dir, {kAssembly});
   }
   return plan;
 }
 
 void TStartupArchiveCache::FinishRecording(const TArchivePlan& plan, bool worth_one) {
-  // A launch with another key may have come since: the archive would be
-  // of no use.
-  const bool current = ReadTextOrEmpty(JoinPath(plan.program_dir, {kKeyFile})) == plan.key;
-  if (!current) {
+  if (!IsCurrent(plan)) {
     RemoveFile(plan.recording);
   } else if (!worth_one || !RenameFile(plan.recording, plan.archive)) {
     WriteFileAtomically(JoinPath(plan.program_dir, {kSkipMark}), plan.key);
   }
   RemoveTree(ExtractFileDir(plan.recording));
+}
+
+bool TStartupArchiveCache::StartAssembly(const TArchivePlan& plan, const StringList& command) {
+  const TDetachedJob job{command,
+                         plan.assembly,
+                         plan.archive,
+                         JoinPath(plan.program_dir, {kSkipMark}),
+                         plan.key,
+                         {plan.recording, plan.assembly},
+                         ExtractFileDir(plan.recording)};
+  if (IsCurrent(plan) && StartDetachedJob(job)) return true;
+  FinishRecording(plan, false);
+  return false;
 }
 
 void TStartupArchiveCache::DropRefused(const TArchivePlan& plan) {

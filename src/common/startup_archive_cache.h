@@ -6,12 +6,15 @@
 // (its runtime, class path, main class and VM options, as the caller puts
 // them). It holds the key of the program's last launch, the archive made for
 // that key (named by it: an archive is never taken for another key), the
-// directory "recording" of the one launch that makes it, and the mark "skip"
+// directory "recording" of the one launch that makes it (and of the job that
+// assembles the archive from that launch's recording), and the mark "skip"
 // when the program was found not worth an archive with that key.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/text.h"
 
 namespace tovik {
 
@@ -24,6 +27,7 @@ struct TArchivePlan {
   std::string key;
   std::string archive;    // where the archive is (kMap) or goes (kRecord)
   std::string recording;  // kRecord: the file the VM writes as it exits
+  std::string assembly;   // kRecord: where an archive assembled from it is made
 };
 
 class TStartupArchiveCache {
@@ -50,6 +54,11 @@ class TStartupArchiveCache {
   // Ends a recording: the archive goes into place when the run was worth
   // one, else the program is marked not worth one with this key.
   static void FinishRecording(const TArchivePlan& plan, bool worth_one);
+  // Ends a recording that is not the archive itself: a job that outlives
+  // the launch runs the command, which makes the archive at plan.assembly
+  // from plan.recording, and puts it into place, or marks the program when
+  // it fails. False, with the program marked, when the job could not start.
+  static bool StartAssembly(const TArchivePlan& plan, const StringList& command);
   // The VM did not map the archive: it goes, and the program is marked.
   static void DropRefused(const TArchivePlan& plan);
 

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "common/startup_archive.h"
+#include "platform/detached_job.h"
 #include "platform/path.h"
 #include "support/scratch_dir.h"
 
@@ -104,6 +106,39 @@ TEST_F(StartupArchiveCacheTest, WhatIsNotWorthAnArchiveIsNotRecordedAgainWithIts
   EXPECT_EQ(Plan("k5").step, TArchiveStep::kNone);
   Record(overtaken);
   EXPECT_FALSE(fs::exists(overtaken.archive));
+}
+
+// An archive assembled from a recording by a job of its own: launches
+// meanwhile neither record nor map, and one that fails marks the program.
+TEST_F(StartupArchiveCacheTest, AnAssembledArchiveIsMappedOnceItsJobIsDone) {
+  if (!CanStartDetachedJobs()) GTEST_SKIP() << "no detached jobs here";
+  const auto assemble = [&](const std::string& key, const std::string& script) {
+    EXPECT_EQ(Plan(key).step, TArchiveStep::kNone);
+    const TArchivePlan plan = Plan(key);
+    EXPECT_EQ(plan.step, TArchiveStep::kRecord);
+    WriteText(plan.recording, "configuration of " + key);
+    const fs::path recording_dir = fs::path(plan.recording).parent_path();
+    // The job waits for the launch's go-ahead, a file in its directory.
+    const std::string go = (recording_dir / "go").string();
+    EXPECT_TRUE(TStartupArchiveCache::StartAssembly(
+        plan, {"/bin/sh", "-c", "while [ ! -e \"$2\" ]; do sleep 0.05; done; rm \"$2\"; " + script,
+               plan.recording, plan.assembly, go}));
+    EXPECT_EQ(Plan(key).step, TArchiveStep::kNone) << "a launch while the job runs";
+    WriteText(go, "");
+    for (int tries = 0; tries < 600 && fs::exists(recording_dir); ++tries) {
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_FALSE(fs::exists(recording_dir));
+    return plan;
+  };
+  const TArchivePlan made = assemble("k1", "cp \"$0\" \"$1\"");
+  EXPECT_EQ(Plan("k1").step, TArchiveStep::kMap);
+  std::ifstream archive(made.archive);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(archive), {}), "configuration of k1");
+
+  assemble("k2", "echo half > \"$1\"; exit 1");
+  EXPECT_EQ(Plan("k2").step, TArchiveStep::kNone) << "a failed assembly is not tried again";
+  EXPECT_FALSE(fs::exists(fs::path(made.program_dir) / ("k2" + std::string(".jsa"))));
 }
 
 TEST_F(StartupArchiveCacheTest, TheRecordingOfAKilledLaunchIsTakenOverLater) {

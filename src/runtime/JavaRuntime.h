@@ -114,6 +114,8 @@ class TJavaRuntime {
   // runs: an archive of the classes loaded at start then never depends on
   // them. The class path the program sees is the whole one.
   void DeferClassPathEntries(const StringList& entries) { deferred_ = entries; }
+  // The class path without the deferred entries.
+  std::string StartClassPath();
 
   // Options take effect only when given before the VM is created. An option
   // without effect on this runtime is said to the warning sink.
@@ -141,8 +143,6 @@ class TJavaRuntime {
   void LoadVMLibrary();
   jint CreateJava11VM(JavaVM** vm, void** env);
   jint CreateJava2VM(JavaVM** vm, void** env);
-  // The class path without the deferred entries.
-  std::string StartClassPath();
 
   TRuntimePreferences preferences_;
   TWarningSink warn_;

@@ -45,6 +45,7 @@ class TJavaHost {
   virtual void AddClassPathLists(const StringList& path_lists) = 0;
   // As TJavaRuntime::DeferClassPathEntries.
   virtual void DeferClassPathEntries(const StringList& entries) = 0;
+  virtual std::string StartClassPath() = 0;
   virtual void ProcessVMOptions(const StringList& options) = 0;
   virtual TVMOptions& VMOptions() = 0;
   virtual void SetExitHook(void (*hook)(int code)) = 0;
@@ -106,6 +107,7 @@ class TProcessJavaHost : public TJavaHost {
   void DeferClassPathEntries(const StringList& entries) override {
     runtime_->DeferClassPathEntries(entries);
   }
+  std::string StartClassPath() override { return runtime_->StartClassPath(); }
   void ProcessVMOptions(const StringList& options) override { runtime_->ProcessVMOptions(options); }
   TVMOptions& VMOptions() override { return runtime_->VMOptions(); }
   void SetExitHook(void (*hook)(int code)) override { runtime_->SetExitHook(hook); }

@@ -54,6 +54,7 @@ class FakeJavaHost : public TJavaHost {
   void AddClassPath(const std::string& entry) override;
   void AddClassPathLists(const StringList& path_lists) override;
   void DeferClassPathEntries(const StringList&) override { Calls.insert("DeferClassPathEntries"); }
+  std::string StartClassPath() override { return GetClassPath(); }
   void ProcessVMOptions(const StringList& options) override;
   TVMOptions& VMOptions() override { return vm_options_; }
   void SetExitHook(void (*hook)(int code)) override { ExitHook = hook; }

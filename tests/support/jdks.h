@@ -8,9 +8,10 @@ namespace tovik::test_support {
 struct Jdk {
   const char* name;  // for the test's name
   const char* home;
+  int release;
 };
 
-inline constexpr Jdk kJdks[] = {{"Jdk17", "/usr/lib/jvm/java-17-openjdk-amd64"},
-                                {"Jdk25", "/usr/lib/jvm/temurin-25-jdk-amd64"}};
+inline constexpr Jdk kJdks[] = {{"Jdk17", "/usr/lib/jvm/java-17-openjdk-amd64", 17},
+                                {"Jdk25", "/usr/lib/jvm/temurin-25-jdk-amd64", 25}};
 
 }  // namespace tovik::test_support
