@@ -5,14 +5,15 @@
 # JDK 25. Programs: an archive that loads 2,000 of its classes at start,
 # Hello as a class file and as an archive, and a cached Hello.java against
 # its compiled class; and tovikp's "-c pass" against Debian's jython script.
-# Prints the medians of wall time and the means of CPU
-# time (user + system) and their ratios.
+# The commands run in rotation (bench/side_by_side.py), so that both of a pair
+# see the same load; prints per pair the median wall times, the mean CPU times
+# (user + system), their ratios and the difference of the median peak memory.
 #   bench/startup_archive.sh BUILD_DIR
 set -euo pipefail
 source "$(dirname "$0")/../scripts/require.sh"
 source "$(dirname "$0")/big_app.sh"
-require hyperfine hyperfine python3 python3 javac openjdk-17-jdk jar openjdk-17-jdk \
-  jython jython
+require python3 python3 javac openjdk-17-jdk jar openjdk-17-jdk jython jython
+bench=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 tovik=$build/bin/tovik
 tovikp=$build/bin/tovikp
@@ -46,35 +47,20 @@ for home in /usr/lib/jvm/java-17-openjdk-amd64 /usr/lib/jvm/temurin-25-jdk-amd64
     "$tovikp" -c pass
   done
   archives=$(find "$XDG_CACHE_HOME/tovik/archives" -name '*.jsa' -printf '%s %p\n' | sort -n)
-  commands=(
-    "tovik 2000-class jar" "$tovik -q $work/big.jar"
-    "java -jar 2000 classes" "$java -jar $work/big.jar"
-    "tovik class" "$tovik -q $work/classes/Hello.class"
-    "java -cp" "$java -cp $work/classes Hello"
-    "tovik jar" "$tovik -q $work/hello.jar"
-    "java -jar" "$java -jar $work/hello.jar"
-    "tovik Hello.java" "$tovik -q $work/src/Hello.java"
-    "tovikp -c pass" "$tovikp -c pass"
-    "jython -c pass" "jython -c pass"
-  )
-  named=()
-  for ((i = 0; i < ${#commands[@]}; i += 2)); do named+=(-n "${commands[i]}" "${commands[i + 1]}"); done
-  hyperfine --style basic -N --warmup 2 --runs "${RUNS:-10}" \
-    --export-json "$work/times.json" "${named[@]}" >/dev/null
   echo "== $("$java" -version 2>&1 | head -1)"
-  python3 - "$work/times.json" <<'PY'
-import json, statistics, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-pairs = [("tovik 2000-class jar", "java -jar 2000 classes"), ("tovik class", "java -cp"),
-         ("tovik jar", "java -jar"), ("tovik Hello.java", "java -cp"),
-         ("tovikp -c pass", "jython -c pass")]
-def cpu(r): return r["user"] + r["system"]
-for ours, theirs in pairs:
-    a, b = results[ours], results[theirs]
-    print(f"  {ours:20} wall {a['median']*1000:6.1f} ms  cpu {cpu(a)*1000:6.1f} ms   "
-          f"{theirs:22} wall {b['median']*1000:6.1f} ms  cpu {cpu(b)*1000:6.1f} ms   "
-          f"ratio wall {a['median']/b['median']:.2f} cpu {cpu(a)/cpu(b):.2f}")
-PY
+  "$bench/side_by_side.py" --runs "${RUNS:-10}" --warmup 2 \
+    --command "tovik 2000-class jar" "$tovik" -q "$work/big.jar" \; \
+    --command "java -jar 2000 classes" "$java" -jar "$work/big.jar" \; \
+    --command "tovik class" "$tovik" -q "$work/classes/Hello.class" \; \
+    --command "java -cp" "$java" -cp "$work/classes" Hello \; \
+    --command "tovik jar" "$tovik" -q "$work/hello.jar" \; \
+    --command "java -jar" "$java" -jar "$work/hello.jar" \; \
+    --command "tovik Hello.java" "$tovik" -q "$work/src/Hello.java" \; \
+    --command "tovikp -c pass" "$tovikp" -c pass \; \
+    --command "jython -c pass" jython -c pass \; \
+    --pair "tovik 2000-class jar" "java -jar 2000 classes" --pair "tovik class" "java -cp" \
+    --pair "tovik jar" "java -jar" --pair "tovik Hello.java" "java -cp" \
+    --pair "tovikp -c pass" "jython -c pass"
   echo "  archives (bytes, file):"
   sed 's/^/    /' <<<"$archives"
 done
