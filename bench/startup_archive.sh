@@ -46,6 +46,12 @@ for home in /usr/lib/jvm/java-17-openjdk-amd64 /usr/lib/jvm/temurin-25-jdk-amd64
     "$tovik" -q "$work/src/Hello.java" >/dev/null
     "$tovikp" -c pass
   done
+  # An ahead-of-time cache (25) is assembled by a job of its own after the
+  # launch that recorded it.
+  for _ in $(seq 600); do
+    find "$XDG_CACHE_HOME/tovik/archives" -name recording | grep -q . || break
+    sleep 0.2
+  done
   archives=$(find "$XDG_CACHE_HOME/tovik/archives" -name '*.jsa' -printf '%s %p\n' | sort -n)
   echo "== $("$java" -version 2>&1 | head -1)"
   "$bench/side_by_side.py" --runs "${RUNS:-10}" --warmup 2 \
