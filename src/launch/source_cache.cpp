@@ -21,12 +21,6 @@ constexpr char kPruneMarker[] = "pruned";
 constexpr char kArchivePrefix[] = "classes-";
 constexpr char kTemporarySuffix[] = ".tmp";
 
-StringList ChildNames(const std::string& dir) {
-  StringList names;
-  for (const TFoundEntry& child : FindEntries(JoinPath(dir, {"*"}))) names.push_back(child.name);
-  return names;
-}
-
 // One line of the record: its fields separated by tabs.
 std::string RecordLine(std::initializer_list<std::string_view> fields) {
   std::string line;

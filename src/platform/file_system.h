@@ -41,6 +41,10 @@ bool DirectoryExists(const std::string& path);  // exists and is a directory
 // POSIX and ignoring case on Windows, as the file system does.
 std::vector<TFoundEntry> FindEntries(const std::string& pattern);
 
+// The names of every entry of the directory, as FindEntries gives them;
+// empty when it cannot be read.
+StringList ChildNames(const std::string& dir);
+
 // What tells a file or directory apart from every other one present: the
 // device and inode on POSIX, the volume serial number and file index on
 // Windows. Two paths that reach the same directory (through a link, a
