@@ -89,11 +89,6 @@ void FinishStartupArchive(int code) {
   }
 }
 
-std::int64_t Now() {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
-}
-
 // The options that give the VM the archive, and keep its lines about
 // archives, which go to standard output, from the program's output. The VM
 // writes a recording through a path that stays valid should the cache be
@@ -151,7 +146,7 @@ TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_clas
   if (!identity) return {};
 
   const TStartupArchiveCache cache(TStartupArchiveCache::UserDir(), kArchiveSizeLimit);
-  const std::int64_t now = Now();
+  const std::int64_t now = CurrentFileTime();
   cache.PruneIfDue(now);
   TArchiveRun& run = ThisRun();
   run.plan = cache.Plan(identity->program, identity->key, now);

@@ -64,6 +64,9 @@ std::optional<TFileIdentity> GetFileIdentity(const std::string& path);
 // nanoseconds since the Unix epoch; empty when the file does not exist.
 std::optional<std::int64_t> FileAge(const std::string& path);
 
+// The present time in the unit and from the epoch of FileAge.
+std::int64_t CurrentFileTime();
+
 // Size in bytes of a regular file (links followed); empty when there is none.
 std::optional<std::int64_t> FileSize(const std::string& path);
 
