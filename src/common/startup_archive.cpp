@@ -60,8 +60,6 @@ StringList ArchiveOptions(TJavaHost& java) {
   return options;
 }
 
-bool IsEmptyDirectory(const std::string& dir) { return FindEntries(JoinPath(dir, {"*"})).empty(); }
-
 // The archive of this process's program, and how its launch goes.
 struct TArchiveRun {
   TArchivePlan plan;

@@ -35,6 +35,11 @@ std::string ExpandFileName(const std::string& path);
 bool FileExists(const std::string& path);       // exists and is not a directory
 bool DirectoryExists(const std::string& path);  // exists and is a directory
 
+// True when the directory holds no entry besides "." and "..", found without
+// listing more than its first entry. True as well where there is nothing to
+// list: for a missing path, a file or a directory that cannot be read.
+bool IsEmptyDirectory(const std::string& path);
+
 // Every entry of one directory whose name matches the mask in pattern (a
 // directory path followed by a mask of '*' and '?'), in the order the file
 // system gives them. "." and ".." are never returned. Names match exactly on
