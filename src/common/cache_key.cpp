@@ -1,5 +1,7 @@
 #include "common/cache_key.h"
 
+#include <map>
+
 #include "platform/content_hash.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
@@ -20,9 +22,7 @@ std::string KeyLineOf(const std::string& class_path_entry) {
                            std::to_string(stamp->changed), class_path_entry});
 }
 
-}  // namespace
-
-std::string CacheRuntimeIdentity(const std::string& java_home) {
+std::string ReadRuntimeIdentity(const std::string& java_home) {
   std::string release;
   try {
     release = ContentHash(ReadFileText(JoinPath(java_home, {"release"})));
@@ -30,6 +30,15 @@ std::string CacheRuntimeIdentity(const std::string& java_home) {
     // A runtime without a release file is told apart by its home alone.
   }
   return java_home + "|" + release;
+}
+
+}  // namespace
+
+std::string CacheRuntimeIdentity(const std::string& java_home) {
+  static std::map<std::string, std::string> identities;
+  const auto [at, added] = identities.try_emplace(java_home);
+  if (added) at->second = ReadRuntimeIdentity(java_home);
+  return at->second;
 }
 
 std::string CacheKey(const std::string& runtime, const StringList& class_path,

@@ -34,5 +34,23 @@ TEST(CacheKeyTest, HoldsRuntimeClassPathArchivesAndOptions) {
   EXPECT_NE(CacheKey(kRuntime, path, {}), key) << "an archive replaced";
 }
 
+// Each home keeps its own identity, also once the first is known.
+TEST(CacheKeyTest, RuntimeIdentityIsTheHomeAndItsReleaseFile) {
+  const test_support::ScratchDir dir;
+  const std::string homes[] = {(dir.Path() / "jdk-17").string(), (dir.Path() / "jdk-21").string(),
+                               (dir.Path() / "bare").string()};
+  for (const std::string& home : homes) fs::create_directories(home);
+  std::ofstream(fs::path(homes[0]) / "release", std::ios::binary) << "JAVA_VERSION=\"17\"\n";
+  std::ofstream(fs::path(homes[1]) / "release", std::ios::binary) << "JAVA_VERSION=\"21\"\n";
+  const std::string first = CacheRuntimeIdentity(homes[0]);
+  EXPECT_TRUE(first.starts_with(homes[0] + "|")) << first;
+  EXPECT_GT(first.size(), homes[0].size() + 1) << "the release file's hash";
+  EXPECT_EQ(CacheRuntimeIdentity(homes[0]), first);
+  const std::string second = CacheRuntimeIdentity(homes[1]);
+  EXPECT_TRUE(second.starts_with(homes[1] + "|")) << second;
+  EXPECT_NE(second.substr(homes[1].size()), first.substr(homes[0].size())) << "another release";
+  EXPECT_EQ(CacheRuntimeIdentity(homes[2]), homes[2] + "|");
+}
+
 }  // namespace
 }  // namespace tovik
