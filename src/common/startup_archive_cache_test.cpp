@@ -4,39 +4,27 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include "common/startup_archive.h"
+#include "platform/file_system.h"
 #include "platform/path.h"
 #include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::SetAge;
+using test_support::WriteText;
 
 constexpr std::int64_t kDay = TStartupArchiveCache::kDay;
-
-std::int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-void SetAge(const fs::path& path, fs::file_time_type::duration age) {
-  fs::last_write_time(path, fs::file_time_type::clock::now() - age);
-}
 
 class StartupArchiveCacheTest : public testing::Test {
  protected:
   TArchivePlan Plan(const std::string& key, const std::string& program = "app") const {
-    return cache_.Plan(program, key, Now());
+    return cache_.Plan(program, key, CurrentFileTime());
   }
   // A recording as the VM leaves it when it exits.
   static void Record(const TArchivePlan& plan, bool worth_one = true) {
@@ -139,7 +127,7 @@ TEST_F(StartupArchiveCacheTest, PruningRemovesTheUnusedThenTheLeastRecentlyUsed)
     WriteText(plan.archive, std::string(program.size, 'a'));
     SetAge(fs::path(plan.program_dir) / "key", program.age);
   }
-  cache_.PruneIfDue(Now());
+  cache_.PruneIfDue(CurrentFileTime());
   for (const auto& program : programs) {
     EXPECT_EQ(Plan("k", program.program).step,
               program.kept ? TArchiveStep::kMap : TArchiveStep::kNone)
@@ -147,9 +135,9 @@ TEST_F(StartupArchiveCacheTest, PruningRemovesTheUnusedThenTheLeastRecentlyUsed)
   }
   const TArchivePlan newcomer = Archived("k", "newcomer");
   WriteText(newcomer.archive, std::string(900, 'a'));
-  cache_.PruneIfDue(Now());
+  cache_.PruneIfDue(CurrentFileTime());
   EXPECT_EQ(Plan("k", "newcomer").step, TArchiveStep::kMap) << "pruned at most once a day";
-  cache_.PruneIfDue(Now() + kDay);
+  cache_.PruneIfDue(CurrentFileTime() + kDay);
   EXPECT_EQ(Plan("k", "newcomer").step, TArchiveStep::kMap);
   EXPECT_EQ(Plan("k", "recent").step, TArchiveStep::kNone);
 }
