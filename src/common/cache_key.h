@@ -10,7 +10,8 @@
 namespace tovik {
 
 // What tells one runtime from another for the cache: its home and the
-// content of its release file, which an update of the runtime changes.
+// content of its release file, which an update of the runtime changes. Read
+// once a process for each home, since a launch asks for it more than once.
 std::string CacheRuntimeIdentity(const std::string& java_home);
 
 // Everything besides the program's own files that what the cache keeps

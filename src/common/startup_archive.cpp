@@ -83,8 +83,6 @@ TArchiveKind KindOfArchive(const std::string& java_home, int release, const Stri
   return aot ? TArchiveKind::kAotCache : TArchiveKind::kDynamic;
 }
 
-bool IsEmptyDirectory(const std::string& dir) { return FindEntries(JoinPath(dir, {"*"})).empty(); }
-
 // The archive of this process's program, and how its launch goes.
 struct TArchiveRun {
   TArchivePlan plan;
@@ -121,11 +119,6 @@ void FinishStartupArchive(int code) {
              IsFileMapped(CanonicalPath(plan.archive)) == false) {
     TStartupArchiveCache::DropRefused(plan);
   }
-}
-
-std::int64_t Now() {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
 }
 
 // The options that give the VM the archive, and keep its lines about
@@ -195,7 +188,7 @@ TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_clas
   if (!identity) return {};
 
   const TStartupArchiveCache cache(TStartupArchiveCache::UserDir(), kArchiveSizeLimit);
-  const std::int64_t now = Now();
+  const std::int64_t now = CurrentFileTime();
   cache.PruneIfDue(now);
   TArchiveRun& run = ThisRun();
   run.plan = cache.Plan(identity->program, identity->key, now);

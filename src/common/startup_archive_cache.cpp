@@ -30,12 +30,6 @@ std::string ReadTextOrEmpty(const std::string& path) {
   }
 }
 
-StringList ChildNames(const std::string& dir) {
-  StringList names;
-  for (const TFoundEntry& child : FindEntries(JoinPath(dir, {"*"}))) names.push_back(child.name);
-  return names;
-}
-
 // Removes the archives of other keys; false when one is left (on Windows,
 // while a running program maps it).
 bool RemoveOtherArchives(const std::string& program_dir, const std::string& keep) {

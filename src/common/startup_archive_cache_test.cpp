@@ -4,41 +4,30 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "common/startup_archive.h"
 #include "platform/detached_job.h"
+#include "platform/file_system.h"
 #include "platform/path.h"
 #include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::ReadText;
+using test_support::SetAge;
+using test_support::WriteText;
 
 constexpr std::int64_t kDay = TStartupArchiveCache::kDay;
-
-std::int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-void SetAge(const fs::path& path, fs::file_time_type::duration age) {
-  fs::last_write_time(path, fs::file_time_type::clock::now() - age);
-}
 
 class StartupArchiveCacheTest : public testing::Test {
  protected:
   TArchivePlan Plan(const std::string& key, const std::string& program = "app") const {
-    return cache_.Plan(program, key, Now());
+    return cache_.Plan(program, key, CurrentFileTime());
   }
   // A recording as the VM leaves it when it exits.
   static void Record(const TArchivePlan& plan, bool worth_one = true) {
@@ -133,8 +122,7 @@ TEST_F(StartupArchiveCacheTest, AnAssembledArchiveIsMappedOnceItsJobIsDone) {
   };
   const TArchivePlan made = assemble("k1", "cp \"$0\" \"$1\"");
   EXPECT_EQ(Plan("k1").step, TArchiveStep::kMap);
-  std::ifstream archive(made.archive);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(archive), {}), "configuration of k1");
+  EXPECT_EQ(ReadText(made.archive), "configuration of k1");
 
   assemble("k2", "echo half > \"$1\"; exit 1");
   EXPECT_EQ(Plan("k2").step, TArchiveStep::kNone) << "a failed assembly is not tried again";
@@ -174,7 +162,7 @@ TEST_F(StartupArchiveCacheTest, PruningRemovesTheUnusedThenTheLeastRecentlyUsed)
     WriteText(plan.archive, std::string(program.size, 'a'));
     SetAge(fs::path(plan.program_dir) / "key", program.age);
   }
-  cache_.PruneIfDue(Now());
+  cache_.PruneIfDue(CurrentFileTime());
   for (const auto& program : programs) {
     EXPECT_EQ(Plan("k", program.program).step,
               program.kept ? TArchiveStep::kMap : TArchiveStep::kNone)
@@ -182,9 +170,9 @@ TEST_F(StartupArchiveCacheTest, PruningRemovesTheUnusedThenTheLeastRecentlyUsed)
   }
   const TArchivePlan newcomer = Archived("k", "newcomer");
   WriteText(newcomer.archive, std::string(900, 'a'));
-  cache_.PruneIfDue(Now());
+  cache_.PruneIfDue(CurrentFileTime());
   EXPECT_EQ(Plan("k", "newcomer").step, TArchiveStep::kMap) << "pruned at most once a day";
-  cache_.PruneIfDue(Now() + kDay);
+  cache_.PruneIfDue(CurrentFileTime() + kDay);
   EXPECT_EQ(Plan("k", "newcomer").step, TArchiveStep::kMap);
   EXPECT_EQ(Plan("k", "recent").step, TArchiveStep::kNone);
 }

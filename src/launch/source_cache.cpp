@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/stream.h"
+#include "platform/text.h"
 
 namespace tovik {
 
@@ -20,20 +21,6 @@ constexpr char kPruneMarker[] = "pruned";
 // temporary files of WriteFileAtomically end the same way.
 constexpr char kArchivePrefix[] = "classes-";
 constexpr char kTemporarySuffix[] = ".tmp";
-
-StringList ChildNames(const std::string& dir) {
-  StringList names;
-  for (const TFoundEntry& child : FindEntries(JoinPath(dir, {"*"}))) names.push_back(child.name);
-  return names;
-}
-
-// One line of the record: its fields separated by tabs.
-std::string RecordLine(std::initializer_list<std::string_view> fields) {
-  std::string line;
-  for (const std::string_view field : fields) line.append(field).append(1, '\t');
-  line.back() = '\n';
-  return line;
-}
 
 // Cuts text at its first count - 1 tabs: the last field keeps any tab.
 std::optional<std::vector<std::string>> Fields(std::string_view text, std::size_t count) {
@@ -146,17 +133,17 @@ std::optional<TCacheEntry> ReadRecord(const std::string& record_file) {
 }  // namespace
 
 std::string FormatCacheEntry(const TCacheEntry& entry) {
-  std::string text = RecordLine({kHeader});
-  text += RecordLine({"runtime", entry.Runtime});
-  text += RecordLine({"key", entry.Key});
-  text += RecordLine({"main", entry.MainClass});
-  text += RecordLine({"archive", std::to_string(entry.ArchiveSize), entry.Archive});
+  std::string text = TabSeparatedLine({kHeader});
+  text += TabSeparatedLine({"runtime", entry.Runtime});
+  text += TabSeparatedLine({"key", entry.Key});
+  text += TabSeparatedLine({"main", entry.MainClass});
+  text += TabSeparatedLine({"archive", std::to_string(entry.ArchiveSize), entry.Archive});
   for (const TCachedClass& file : entry.Classes) {
-    text += RecordLine({"class", std::to_string(file.Size), file.Path});
+    text += TabSeparatedLine({"class", std::to_string(file.Size), file.Path});
   }
   for (const TCachedSource& source : entry.Sources) {
-    text += RecordLine({"source", std::to_string(source.Size), std::to_string(source.Time),
-                        std::to_string(source.Changed), source.Hash, source.Path});
+    text += TabSeparatedLine({"source", std::to_string(source.Size), std::to_string(source.Time),
+                              std::to_string(source.Changed), source.Hash, source.Path});
   }
   return text;
 }

@@ -10,35 +10,19 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::ReadText;
+using test_support::SetAge;
+using test_support::WriteText;
 
 constexpr char kRuntime[] = "/usr/lib/jvm/java-17|0123";
 constexpr char kKey[] = "5eed";
-
-std::int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void SetAge(const fs::path& path, fs::file_time_type::duration age) {
-  fs::last_write_time(path, fs::file_time_type::clock::now() - age);
-}
 
 TEST(CacheEntryTextTest, ReadsBackWhatItWrote) {
   const TCacheEntry entry{kRuntime,
@@ -104,7 +88,7 @@ class SourceCacheTest : public testing::Test {
     return entry_dir;
   }
   std::optional<TCacheHit> Find(const std::string& entry_dir) const {
-    return cache_.Find(entry_dir, kKey, Now());
+    return cache_.Find(entry_dir, kKey, CurrentFileTime());
   }
 
   void SetUp() override {
@@ -191,7 +175,7 @@ TEST_F(SourceCacheTest, AChangedSourceIsAMiss) {
 
 TEST_F(SourceCacheTest, AnEntryCompiledWithAnotherKeyIsAMiss) {
   const std::string entry_dir = StoreEntry();
-  EXPECT_FALSE(cache_.Find(entry_dir, "0ther", Now()));
+  EXPECT_FALSE(cache_.Find(entry_dir, "0ther", CurrentFileTime()));
 }
 
 TEST_F(SourceCacheTest, ADamagedEntryIsAMissNeverAnError) {
@@ -244,7 +228,7 @@ TEST_F(SourceCacheTest, PruningRemovesEntriesUnusedForSixtyDaysAndLeftOvers) {
   const fs::path unfinished = dir_.Path() / "cache/unfinished";  // a compile that never finished
   WriteText(unfinished / "classes-2.jar", "x");
 
-  cache_.PruneIfDue(Now() + 61 * TSourceCache::kDay);
+  cache_.PruneIfDue(CurrentFileTime() + 61 * TSourceCache::kDay);
   EXPECT_FALSE(fs::exists(unused));
   EXPECT_FALSE(fs::exists(unfinished));
   EXPECT_FALSE(fs::exists(used / "classes-old.jar"));
@@ -257,21 +241,21 @@ TEST_F(SourceCacheTest, PruningRemovesEntriesUnusedForSixtyDaysAndLeftOvers) {
 TEST_F(SourceCacheTest, ASupersededClassArchiveIsKeptForADay) {
   const fs::path entry_dir = StoreEntry("classes-1.jar");
   WriteText(entry_dir / "classes-superseded.jar", "old");
-  cache_.PruneIfDue(Now());
+  cache_.PruneIfDue(CurrentFileTime());
   EXPECT_TRUE(fs::exists(entry_dir / "classes-superseded.jar"));
-  cache_.PruneIfDue(Now() + 2 * TSourceCache::kDay);
+  cache_.PruneIfDue(CurrentFileTime() + 2 * TSourceCache::kDay);
   EXPECT_FALSE(fs::exists(entry_dir / "classes-superseded.jar"));
   EXPECT_TRUE(Find(entry_dir.string()));
 }
 
 TEST_F(SourceCacheTest, PruningHappensAtMostOnceADay) {
   const fs::path unused = StoreEntry();
-  cache_.PruneIfDue(Now());  // the first prune of the day
+  cache_.PruneIfDue(CurrentFileTime());  // the first prune of the day
   SetAge(unused / "entry", 61 * 24h);
-  cache_.PruneIfDue(Now());
+  cache_.PruneIfDue(CurrentFileTime());
   EXPECT_TRUE(fs::exists(unused)) << "pruned twice in a day";
   SetAge(dir_.Path() / "cache/pruned", 25h);
-  cache_.PruneIfDue(Now());
+  cache_.PruneIfDue(CurrentFileTime());
   EXPECT_FALSE(fs::exists(unused));
 }
 
@@ -279,7 +263,7 @@ TEST_F(SourceCacheTest, AHitMarksTheEntryUsed) {
   const fs::path entry_dir = StoreEntry();
   SetAge(entry_dir / "entry", 59 * 24h);
   ASSERT_TRUE(Find(entry_dir.string()));
-  cache_.PruneIfDue(Now() + 2 * TSourceCache::kDay);
+  cache_.PruneIfDue(CurrentFileTime() + 2 * TSourceCache::kDay);
   EXPECT_TRUE(Find(entry_dir.string()));
 }
 

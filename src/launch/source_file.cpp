@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -21,11 +20,6 @@
 namespace tovik {
 
 namespace {
-
-std::int64_t Now() {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
-}
 
 // Whether a char can be part of a class name in a VM message.
 bool IsNameChar(char c) {
@@ -161,7 +155,7 @@ int RunSourceFile(const std::string& source_file, const TLaunchArguments& argume
   ApplyVMArguments(java, arguments);
 
   const TSourceCache cache(TSourceCache::UserCacheDir());
-  const std::int64_t now = Now();
+  const std::int64_t now = CurrentFileTime();
   cache.PruneIfDue(now);
   const std::string runtime = CacheRuntimeIdentity(java.JavaHome());
   const StringList compiler_options = CompilerOptions(arguments);

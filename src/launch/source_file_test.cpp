@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "support/scratch_dir.h"
+#include "support/test_files.h"
 #include "testing/fake_console.h"
 #include "testing/fake_java_host.h"
 
@@ -23,6 +24,7 @@ namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::WriteText;
 
 constexpr char kSource[] = "class Greeter {}\npublic class Hello {}\n";
 
@@ -34,7 +36,7 @@ class SourceFileTest : public testing::Test {
     previous_cache_ = GetEnv("XDG_CACHE_HOME");
     fs::current_path(dir_.Path());
     SetEnv("XDG_CACHE_HOME", (dir_.Path() / "cache").string());
-    std::ofstream(dir_.Path() / "Hello.java", std::ios::binary) << kSource;
+    WriteText(dir_.Path() / "Hello.java", kSource);
   }
   void TearDown() override {
     fs::current_path(previous_dir_);
@@ -62,8 +64,7 @@ class SourceFileTest : public testing::Test {
   // writes it; returns its class archive.
   std::string StoreEntry() const {
     const fs::path archive = fs::path(EntryDir()) / "classes-1.jar";
-    fs::create_directories(archive.parent_path());
-    std::ofstream(archive, std::ios::binary) << "c";
+    WriteText(archive, "c");
     const std::string source = ExpandFileName("Hello.java");
     const TFileStamp stamp = *GetFileStamp(source);
     const TCacheEntry entry{
@@ -74,7 +75,7 @@ class SourceFileTest : public testing::Test {
         1,
         {{"Greeter.class", 1}, {"util/Text.class", 1}},
         {{source, stamp.size, stamp.modified, stamp.changed, ContentHash(kSource)}}};
-    std::ofstream(fs::path(EntryDir()) / "entry", std::ios::binary) << FormatCacheEntry(entry);
+    WriteText(fs::path(EntryDir()) / "entry", FormatCacheEntry(entry));
     return archive.string();
   }
   bool HasProperty(const std::string& property) {
@@ -115,9 +116,8 @@ TEST_F(SourceFileTest, ThePreviewOptionReachesTheCompilerAndTheKey) {
 // package root goes on the class path, and the current directory stays.
 // --source reaches the compiler in every case.
 TEST_F(SourceFileTest, AFileJavaCompilesAloneHasNoPackageRoot) {
-  std::ofstream("script", std::ios::binary) << "#!/usr/bin/env -S tovik --source 17\nclass S {}\n";
-  fs::create_directories("right");
-  std::ofstream("right/Mis.java", std::ios::binary) << "package wrong;\npublic class Mis {}\n";
+  WriteText("script", "#!/usr/bin/env -S tovik --source 17\nclass S {}\n");
+  WriteText("right/Mis.java", "package wrong;\npublic class Mis {}\n");
   struct Row {
     StringList arguments;
     StringList loader_args;

@@ -35,11 +35,20 @@ std::string ExpandFileName(const std::string& path);
 bool FileExists(const std::string& path);       // exists and is not a directory
 bool DirectoryExists(const std::string& path);  // exists and is a directory
 
+// True when the directory holds no entry besides "." and "..", found without
+// listing more than its first entry. True as well where there is nothing to
+// list: for a missing path, a file or a directory that cannot be read.
+bool IsEmptyDirectory(const std::string& path);
+
 // Every entry of one directory whose name matches the mask in pattern (a
 // directory path followed by a mask of '*' and '?'), in the order the file
 // system gives them. "." and ".." are never returned. Names match exactly on
 // POSIX and ignoring case on Windows, as the file system does.
 std::vector<TFoundEntry> FindEntries(const std::string& pattern);
+
+// The names of every entry of the directory, as FindEntries gives them;
+// empty when it cannot be read.
+StringList ChildNames(const std::string& dir);
 
 // What tells a file or directory apart from every other one present: the
 // device and inode on POSIX, the volume serial number and file index on
@@ -59,6 +68,9 @@ std::optional<TFileIdentity> GetFileIdentity(const std::string& path);
 // The last modification time at the file system's full resolution, in
 // nanoseconds since the Unix epoch; empty when the file does not exist.
 std::optional<std::int64_t> FileAge(const std::string& path);
+
+// The present time in the unit and from the epoch of FileAge.
+std::int64_t CurrentFileTime();
 
 // Size in bytes of a regular file (links followed); empty when there is none.
 std::optional<std::int64_t> FileSize(const std::string& path);

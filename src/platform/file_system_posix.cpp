@@ -101,6 +101,19 @@ bool DirectoryExists(const std::string& path) {
   return info && S_ISDIR(info->st_mode);
 }
 
+bool IsEmptyDirectory(const std::string& path) {
+  DIR* stream = ::opendir(path.c_str());
+  if (stream == nullptr) return true;
+  bool empty = true;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    empty = name == "." || name == "..";
+    if (!empty) break;
+  }
+  ::closedir(stream);
+  return empty;
+}
+
 std::vector<TFoundEntry> FindEntries(const std::string& pattern) {
   const std::string dir = ExtractFilePath(pattern);
   const std::string mask = ExtractFileName(pattern);

@@ -274,6 +274,24 @@ TEST_F(FileSystemTest, RemoveEmptyDirectoryRemovesOnlyAnEmptyDirectory) {
   EXPECT_TRUE(fs::exists(file));
 }
 
+TEST_F(FileSystemTest, IsEmptyDirectoryCountsEveryEntryButTheDotEntries) {
+  fs::create_directories(dir_ / "empty");
+  const std::string wide = JoinPath(Utf8(dir_), {kWideName});
+  fs::create_directories(Native(wide));
+  std::ofstream(Native(JoinPath(wide, {"a.txt"}))) << "a";
+  Make("dotfile/.hidden");
+  fs::create_directories(dir_ / "subdirectory" / "inner");
+  Make("file.txt");
+  const struct {
+    std::string path;
+    bool empty;
+  } cases[] = {
+      {"empty", true},         {kWideName, false}, {"dotfile", false},
+      {"subdirectory", false}, {"missing", true},  {"file.txt", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsEmptyDirectory(Dir() + c.path), c.empty) << c.path;
+}
+
 TEST_F(FileSystemTest, RemoveTreeRemovesNestedContent) {
   const std::string tree = JoinPath(Utf8(dir_), {kWideName});
   fs::create_directories(Native(JoinPath(tree, {"a", "b", "empty"})));

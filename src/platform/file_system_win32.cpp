@@ -133,6 +133,19 @@ bool DirectoryExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool IsEmptyDirectory(const std::string& path) {
+  WIN32_FIND_DATAW data;
+  const HANDLE search = ::FindFirstFileW(Widen(JoinPath(path, {"*"})).c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  bool empty = true;
+  do {
+    const std::wstring_view name = data.cFileName;
+    empty = name == L"." || name == L"..";
+  } while (empty && ::FindNextFileW(search, &data));
+  ::FindClose(search);
+  return empty;
+}
+
 std::vector<TFoundEntry> FindEntries(const std::string& pattern) {
   std::vector<TFoundEntry> found;
   WIN32_FIND_DATAW data;

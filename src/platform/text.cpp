@@ -67,6 +67,13 @@ std::string Join(const StringList& pieces, std::string_view separator) {
   return result;
 }
 
+std::string TabSeparatedLine(std::initializer_list<std::string_view> fields) {
+  std::string line;
+  for (const std::string_view field : fields) line.append(field).append(1, '\t');
+  line.back() = '\n';
+  return line;
+}
+
 std::string ReplaceChars(std::string_view text, std::string_view from, char to) {
   std::string result(text);
   for (char& c : result) {

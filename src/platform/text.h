@@ -3,6 +3,7 @@
 // archive entry names need.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ std::string Trim(std::string_view text);
 // Splits at every separator; empty pieces are kept.
 StringList Split(std::string_view text, char separator);
 std::string Join(const StringList& pieces, std::string_view separator);
+// One line of a record file: the fields, of which there is at least one,
+// separated by tabs and ended by a newline. A field's own tabs are kept.
+std::string TabSeparatedLine(std::initializer_list<std::string_view> fields);
 // Appends the item unless the list holds it already.
 void AppendOnce(StringList& list, const std::string& item);
 std::string ReplaceChars(std::string_view text, std::string_view from, char to);

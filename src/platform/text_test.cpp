@@ -30,6 +30,14 @@ TEST(TextTest, ReplaceCharsAndJoin) {
   EXPECT_EQ(Join({}, ";"), "");
 }
 
+// The caches' record files are read back by this layout: a change would
+// make every record written before it unreadable.
+TEST(TextTest, TabSeparatedLineJoinsFieldsWithTabsAndEndsTheLine) {
+  EXPECT_EQ(TabSeparatedLine({"header"}), "header\n");
+  EXPECT_EQ(TabSeparatedLine({"class", "12", "a\tb.class"}), "class\t12\ta\tb.class\n");
+  EXPECT_EQ(TabSeparatedLine({"key", ""}), "key\t\n");
+}
+
 TEST(TextTest, ListToPCharArrayPointsAtTheListsTexts) {
   EXPECT_EQ(ListToPCharArray(nullptr), nullptr);
   const StringList empty;
