@@ -4,7 +4,10 @@
 # the same program, side by side in one run, on JDK 17 and, where installed,
 # JDK 25. Programs: an archive that loads 2,000 of its classes at start,
 # Hello as a class file and as an archive, and a cached Hello.java against
-# its compiled class; and tovikp's "-c pass" against Debian's jython script.
+# its compiled class; and tovikp's "-c pass" against Debian's jython script,
+# from an empty directory and from one that is not (the current directory
+# stands first on the interpreter's class path: a directory that is not
+# empty there leaves it without an archive).
 # The commands run in rotation (bench/side_by_side.py), so that both of a pair
 # see the same load; prints per pair the median wall times, the mean CPU times
 # (user + system), their ratios and the difference of the median peak memory.
@@ -22,7 +25,8 @@ trap 'rm -rf "$work"' EXIT
 export CLASSPATH= JARS_DIR=
 unset JDK_JAVA_OPTIONS TOVIK_NO_ARCHIVE
 
-mkdir -p "$work/classes" "$work/src" "$work/run"
+mkdir -p "$work/classes" "$work/src" "$work/run" "$work/busy"
+echo "a file" >"$work/busy/notes.txt"
 cat >"$work/src/Hello.java" <<'JAVA'
 public class Hello {
   public static void main(String[] args) { System.out.println("Hello"); }
@@ -45,6 +49,7 @@ for home in /usr/lib/jvm/java-17-openjdk-amd64 /usr/lib/jvm/temurin-25-jdk-amd64
     "$tovik" -q "$work/hello.jar" >/dev/null
     "$tovik" -q "$work/src/Hello.java" >/dev/null
     "$tovikp" -c pass
+    env -C "$work/busy" "$tovikp" -c pass
   done
   # An ahead-of-time cache (25) is assembled by a job of its own after the
   # launch that recorded it.
@@ -63,10 +68,11 @@ for home in /usr/lib/jvm/java-17-openjdk-amd64 /usr/lib/jvm/temurin-25-jdk-amd64
     --command "java -jar" "$java" -jar "$work/hello.jar" \; \
     --command "tovik Hello.java" "$tovik" -q "$work/src/Hello.java" \; \
     --command "tovikp -c pass" "$tovikp" -c pass \; \
+    --command "tovikp, busy directory" env -C "$work/busy" "$tovikp" -c pass \; \
     --command "jython -c pass" jython -c pass \; \
     --pair "tovik 2000-class jar" "java -jar 2000 classes" --pair "tovik class" "java -cp" \
     --pair "tovik jar" "java -jar" --pair "tovik Hello.java" "java -cp" \
-    --pair "tovikp -c pass" "jython -c pass"
+    --pair "tovikp -c pass" "jython -c pass" --pair "tovikp, busy directory" "jython -c pass"
   echo "  archives (bytes, file):"
   sed 's/^/    /' <<<"$archives"
 done
