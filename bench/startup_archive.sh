@@ -6,8 +6,8 @@
 # Hello as a class file and as an archive, and a cached Hello.java against
 # its compiled class; and tovikp's "-c pass" against Debian's jython script,
 # from an empty directory and from one that is not (the current directory
-# stands first on the interpreter's class path: a directory that is not
-# empty there leaves it without an archive).
+# follows the interpreter's archive on its class path, and is searched once
+# the VM runs).
 # The commands run in rotation (bench/side_by_side.py), so that both of a pair
 # see the same load; prints per pair the median wall times, the mean CPU times
 # (user + system), their ratios and the difference of the median peak memory.

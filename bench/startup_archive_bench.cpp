@@ -53,7 +53,7 @@ void BM_CheckArchiveKeyOf100Archives(benchmark::State& state) {
   const TLaunchSetting& setting = Setting();
   const TStartupArchiveCache cache((setting.dir / "cache").string(), kArchiveSizeLimit);
   for (auto _ : state) {
-    const auto deferred = DirectoriesToDefer(setting.class_path);
+    const auto deferred = EntriesToDefer(setting.class_path);
     const auto identity = ArchiveIdentity(setting.home, setting.library, setting.class_path,
                                           setting.options, "app.Main", TArchiveKind::kDynamic);
     const TArchivePlan plan = cache.Plan(identity->program, identity->key, 0);

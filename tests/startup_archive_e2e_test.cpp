@@ -81,7 +81,7 @@ class StartupArchiveTest : public testing::TestWithParam<Jdk> {
                            {"JARS_DIR", ""},
                            {"JDK_JAVA_OPTIONS", ""},
                            {"TOVIK_NO_ARCHIVE", ""}});
-    return {.dir = ws_.Path("run"), .env = env};
+    return {.dir = ws_.Path(run_dir_), .env = env};
   }
   // A launch with the status report, which goes to standard error first.
   ProcessResult Tovik(Args args, std::vector<std::pair<std::string, std::string>> env = {}) const {
@@ -153,6 +153,7 @@ class StartupArchiveTest : public testing::TestWithParam<Jdk> {
 
   JavaWorkspace ws_;
   std::string home_ = GetParam().home;
+  std::string run_dir_ = "run";  // the current directory of the launches
 };
 
 TEST_P(StartupArchiveTest, LaterLaunchesStartFromTheArchiveAndPrintWhatJavaPrints) {
@@ -216,6 +217,19 @@ TEST_P(StartupArchiveTest, AnArchiveIsNeverUsedForAnotherClassPathOptionsOrArchi
   fs::last_write_time(ws_.Path("app.jar"), time);
   LaunchUntilArchived({"../app.jar"}, {"-cp", cp, "app.Main"}, "rebuilt archive");
   EXPECT_NE(ProgramPart(Tovik({"../app.jar"})).out, java.out);
+}
+
+// Launched from a directory that holds an archive, which follows that
+// directory on the class path: the VM starts with the program's archive
+// alone, searches the rest in its order once it runs, and the class the
+// program loads from there is the one java loads.
+TEST_P(StartupArchiveTest, ALaunchFromADirectoryOfArchivesGetsAnArchiveToo) {
+  ws_.Jar("busy/plug.jar", "run", {"plug/Plugin.class"});
+  ws_.Write("busy/notes.txt", "not empty\n");
+  run_dir_ = "busy";
+  LaunchUntilArchived({"../app.jar", "x"}, {"-cp", "../app.jar:.:plug.jar", "app.Main", "x"},
+                      "from a directory of archives");
+  EXPECT_EQ(Archives().size(), 1u);
 }
 
 // A runtime updated in place: the same home with another release file.

@@ -142,21 +142,15 @@ StringList VMOptionsFor(const TArchiveRun& run, const std::string& recording, in
 
 }  // namespace
 
-std::optional<StringList> DirectoriesToDefer(const StringList& class_path) {
-  StringList directories;
-  bool archive = false;
-  for (const std::string& entry : class_path) {
-    if (DirectoryExists(entry)) {
-      if (!IsEmptyDirectory(entry)) directories.push_back(entry);
-    } else if (FileExists(entry)) {
-      if (!directories.empty()) return std::nullopt;
-      archive = true;
-    }
-  }
-  // A VM started with no class path at all would search the current
-  // directory first.
+std::optional<StringList> EntriesToDefer(const StringList& class_path) {
+  const auto first_full_directory = std::find_if(
+      class_path.begin(), class_path.end(),
+      [](const std::string& entry) { return DirectoryExists(entry) && !IsEmptyDirectory(entry); });
+  const bool archive = std::any_of(
+      class_path.begin(), first_full_directory,
+      [](const std::string& entry) { return FileExists(entry) && !DirectoryExists(entry); });
   if (!archive) return std::nullopt;
-  return directories;
+  return StringList(first_full_directory, class_path.end());
 }
 
 std::optional<TArchiveIdentity> ArchiveIdentity(const std::string& java_home,
@@ -179,7 +173,7 @@ TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_clas
   if (release < kFirstArchivingRelease || !GetEnv(kNoArchiveVariable).empty()) return {};
   const auto library = GetFileStamp(java.LibraryPath());
   const StringList class_path = Split(java.GetClassPath(), ListSeparator());
-  const std::optional<StringList> deferred = DirectoriesToDefer(class_path);
+  const std::optional<StringList> deferred = EntriesToDefer(class_path);
   if (!library || !deferred) return {};
   const StringList options = ArchiveOptions(java);
   const TArchiveKind kind = KindOfArchive(java.JavaHome(), release, options);

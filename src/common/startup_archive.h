@@ -25,13 +25,14 @@ inline constexpr char kNoArchiveVariable[] = "TOVIK_NO_ARCHIVE";
 // What the archives may take in the cache together.
 inline constexpr std::int64_t kArchiveSizeLimit = 1LL << 30;
 
-// The directories to leave out of the class path the VM starts with, so
-// that it can archive the classes it loads (it refuses, and ends the
-// process, when one came from a directory that is not empty or from an
-// entry after one): every directory after the last archive, which the
-// system class loader searches once the VM runs. None when a directory that
-// is not empty stands before an archive, and when there is no archive.
-std::optional<StringList> DirectoriesToDefer(const StringList& class_path);
+// The entries to leave out of the class path the VM starts with, so that it
+// can archive the classes it loads (it refuses, and ends the process, when
+// one came from a directory that is not empty or from an entry after one):
+// the first directory that is not empty and every entry after it, which the
+// system class loader searches in the same order once the VM runs. None
+// when no archive stands before that directory: a VM started with no class
+// path at all would search the current directory first.
+std::optional<StringList> EntriesToDefer(const StringList& class_path);
 
 // How the runtime makes the program's archive.
 enum class TArchiveKind { kDynamic, kAotCache };

@@ -184,11 +184,11 @@ TEST_F(StartupArchiveCacheTest, ClearRemovesEveryArchive) {
   EXPECT_EQ(Plan("k").step, TArchiveStep::kNone);
 }
 
-// The VM cannot archive with a class path on which a directory that is not
-// empty stands before an archive; directories after the last archive are
-// searched once the VM runs, but never all of them: a VM started without a
-// class path searches the current directory.
-TEST(DirectoriesToDeferTest, OnlyDirectoriesAfterTheLastArchiveCanBeDeferred) {
+// The VM cannot archive from a directory that is not empty or from an entry
+// after one: those are searched once the VM runs, in their order, but never
+// the whole class path: a VM started without one searches the current
+// directory.
+TEST(EntriesToDeferTest, EverythingFromTheFirstDirectoryThatIsNotEmptyOnIsDeferred) {
   test_support::ScratchDir scratch;
   const std::string jar = (scratch.Path() / "a.jar").string();
   const std::string full = (scratch.Path() / "full").string();
@@ -205,14 +205,16 @@ TEST(DirectoriesToDeferTest, OnlyDirectoriesAfterTheLastArchiveCanBeDeferred) {
       {{jar, full}, StringList{full}},
       {{jar, missing, full}, StringList{full}},
       {{empty, jar, full}, StringList{full}},
+      {{jar, full, jar + "x", missing}, StringList{full, jar + "x", missing}},
+      {{jar, empty, full, empty}, StringList{full, empty}},
       {{full, missing}, std::nullopt},
       {{empty}, std::nullopt},
+      {{empty, missing}, std::nullopt},
       {{full, jar}, std::nullopt},
-      {{jar, full, jar + "x", missing}, std::nullopt},
   };
   WriteText(jar + "x", "PK");
   for (const auto& row : rows) {
-    EXPECT_EQ(DirectoriesToDefer(row.class_path), row.deferred)
+    EXPECT_EQ(EntriesToDefer(row.class_path), row.deferred)
         << testing::PrintToString(row.class_path);
   }
 }
