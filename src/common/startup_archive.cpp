@@ -87,8 +87,7 @@ TArchiveKind KindOfArchive(const std::string& java_home, int release, const Stri
 struct TArchiveRun {
   TArchivePlan plan;
   TArchiveKind kind = TArchiveKind::kDynamic;
-  // kAotCache: the runtime's launcher, the VM options and the class path
-  // the VM started with, which the assembly of the cache must have too.
+  // kAotCache: what assembles the cache from the recording.
   StringList assembly_command;
   std::chrono::steady_clock::time_point start;
   bool finished = false;
@@ -108,10 +107,7 @@ void FinishStartupArchive(int code) {
                            std::chrono::steady_clock::now() - run.start >= kWorthyRunTime &&
                            FileSize(plan.recording).value_or(0) > 0;
     if (worth_one && run.kind == TArchiveKind::kAotCache) {
-      StringList command = run.assembly_command;
-      command.insert(command.end(), {"-XX:AOTMode=create", "-XX:AOTConfiguration=" + plan.recording,
-                                     "-XX:AOTCache=" + plan.assembly});
-      TStartupArchiveCache::StartAssembly(plan, command);
+      TStartupArchiveCache::StartAssembly(plan, run.assembly_command);
     } else {
       TStartupArchiveCache::FinishRecording(plan, worth_one);
     }
@@ -119,6 +115,17 @@ void FinishStartupArchive(int code) {
              IsFileMapped(CanonicalPath(plan.archive)) == false) {
     TStartupArchiveCache::DropRefused(plan);
   }
+}
+
+// The runtime's launcher with the VM options and the class path the VM
+// starts with, which the assembly of the cache must have too.
+StringList AssemblyCommand(TJavaHost& java, const StringList& options, const TArchivePlan& plan) {
+  StringList command = {JavaLauncher(java.JavaHome())};
+  command.insert(command.end(), options.begin(), options.end());
+  command.insert(command.end(),
+                 {"-cp", java.StartClassPath(), "-XX:AOTMode=create",
+                  "-XX:AOTConfiguration=" + plan.recording, "-XX:AOTCache=" + plan.assembly});
+  return command;
 }
 
 // The options that give the VM the archive, and keep its lines about
@@ -196,10 +203,8 @@ TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_clas
   run.start = std::chrono::steady_clock::now();
   run.kind = kind;
   java.DeferClassPathEntries(*deferred);
-  if (kind == TArchiveKind::kAotCache) {
-    run.assembly_command = {JavaLauncher(java.JavaHome())};
-    run.assembly_command.insert(run.assembly_command.end(), options.begin(), options.end());
-    run.assembly_command.insert(run.assembly_command.end(), {"-cp", java.StartClassPath()});
+  if (kind == TArchiveKind::kAotCache && run.plan.step == TArchiveStep::kRecord) {
+    run.assembly_command = AssemblyCommand(java, options, run.plan);
   }
   java.ProcessVMOptions(VMOptionsFor(run, recording, release));
   AddExitNotice(FinishStartupArchive);

@@ -49,18 +49,24 @@ void DetachFromTerminalAndFiles() {
   ::close_range(3, UINT_MAX, 0);
 }
 
+// Waits for the child, a forked process or none (-1): true when it exited
+// with 0.
+bool ExitedWithZero(pid_t child) {
+  if (child < 0) return false;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool RunToSuccess(char* const argv[]) {
   const pid_t command = ::fork();
   if (command == 0) {
     ::execve(argv[0], argv, environ);
     ::_exit(127);
   }
-  if (command < 0) return false;
-  int status = 0;
-  while (::waitpid(command, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ExitedWithZero(command);
 }
 
 void WriteMark(const std::string& path, const std::string& text) {
@@ -103,12 +109,7 @@ bool StartDetachedJob(const TDetachedJob& job) {
     if (runner == 0) RunJob(prepared);
     ::_exit(runner > 0 ? 0 : 1);
   }
-  if (starter < 0) return false;
-  int status = 0;
-  while (::waitpid(starter, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ExitedWithZero(starter);
 }
 
 }  // namespace tovik
