@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "common/startup_archive.h"
 #include "platform/detached_job.h"
@@ -114,10 +113,7 @@ TEST_F(StartupArchiveCacheTest, AnAssembledArchiveIsMappedOnceItsJobIsDone) {
                plan.recording, plan.assembly, go}));
     EXPECT_EQ(Plan(key).step, TArchiveStep::kNone) << "a launch while the job runs";
     WriteText(go, "");
-    for (int tries = 0; tries < 600 && fs::exists(recording_dir); ++tries) {
-      std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_FALSE(fs::exists(recording_dir));
+    EXPECT_TRUE(test_support::WaitUntilGone(recording_dir));
     return plan;
   };
   const TArchivePlan made = assemble("k1", "cp \"$0\" \"$1\"");

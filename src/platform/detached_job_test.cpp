@@ -4,33 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// Waits for the job's working directory to go, which is its last step.
-bool Finished(const fs::path& work) {
-  for (int tries = 0; tries < 600 && fs::exists(work); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return !fs::exists(work);
-}
+using test_support::ReadText;
+using test_support::WaitUntilGone;
 
 struct JobCase {
   const char* name;
@@ -63,13 +49,13 @@ TEST(DetachedJobTest, TheResultGoesInPlaceOrTheFailureIsMarkedAndTheWorkFilesGo)
                            {input.string()},
                            work.string()};
     ASSERT_TRUE(StartDetachedJob(job));
-    ASSERT_TRUE(Finished(work));
+    ASSERT_TRUE(WaitUntilGone(work));
     if (job_case.succeeds) {
-      EXPECT_EQ(Read(dir.Path() / "target"), "19\n");
+      EXPECT_EQ(ReadText(dir.Path() / "target"), "19\n");
       EXPECT_FALSE(fs::exists(dir.Path() / "mark"));
     } else {
       EXPECT_FALSE(fs::exists(dir.Path() / "target"));
-      EXPECT_EQ(Read(dir.Path() / "mark"), "failed");
+      EXPECT_EQ(ReadText(dir.Path() / "mark"), "failed");
     }
   }
 }
@@ -86,8 +72,8 @@ TEST(DetachedJobTest, AMissingProgramIsAFailedJob) {
                          {},
                          work.string()};
   ASSERT_TRUE(StartDetachedJob(job));
-  ASSERT_TRUE(Finished(work));
-  EXPECT_EQ(Read(dir.Path() / "mark"), "failed");
+  ASSERT_TRUE(WaitUntilGone(work));
+  EXPECT_EQ(ReadText(dir.Path() / "mark"), "failed");
 }
 
 }  // namespace
