@@ -53,13 +53,14 @@ void BM_CheckArchiveKeyOf100Archives(benchmark::State& state) {
   const TLaunchSetting& setting = Setting();
   const TStartupArchiveCache cache((setting.dir / "cache").string(), kArchiveSizeLimit);
   for (auto _ : state) {
-    const auto deferred = EntriesToDefer(setting.class_path);
+    const auto split = ArchiveClassPath(setting.class_path, "no-classes");
     const auto identity = ArchiveIdentity(setting.home, setting.library, setting.class_path,
                                           setting.options, "app.Main", TArchiveKind::kDynamic);
     const TArchivePlan plan = cache.Plan(identity->program, identity->key, 0);
-    benchmark::DoNotOptimize(deferred);
+    benchmark::DoNotOptimize(split);
     benchmark::DoNotOptimize(plan);
     state.PauseTiming();
+    if (plan.step == TArchiveStep::kRemember) TStartupArchiveCache::Remember(plan);
     if (plan.step == TArchiveStep::kRecord) {
       // From now on every launch finds an archive to map.
       std::ofstream(plan.recording) << "archive";

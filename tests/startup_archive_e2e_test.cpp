@@ -74,6 +74,20 @@ class StartupArchiveTest : public testing::TestWithParam<Jdk> {
     ASSERT_EQ(jar.exit_code, 0) << jar.err;
   }
 
+  // agent.jar, whose agent loads a class of the program's as the VM starts.
+  void BuildAgent() const {
+    ws_.Write("agent/src/Agent.java",
+              "public class Agent {\n  public static void premain(String args) throws Exception {\n"
+              "    System.out.println(\"agent \" + Class.forName(\"app.Main\").getName());\n"
+              "  }\n}\n");
+    ws_.Compile({"agent/src/Agent.java"}, "agent/classes");
+    const std::string manifest = ws_.Write("agent/manifest.txt", "Premain-Class: Agent\n");
+    const ProcessResult jar =
+        RunProcess("/usr/bin/jar", {"--create", "--file", ws_.Path("agent.jar"), "--manifest",
+                                    manifest, "-C", ws_.Path("agent/classes"), "Agent.class"});
+    ASSERT_EQ(jar.exit_code, 0) << jar.err;
+  }
+
   ProcessOptions Options(std::vector<std::pair<std::string, std::string>> env = {}) const {
     env.insert(env.end(), {{"XDG_CACHE_HOME", ws_.Path("cache")},
                            {"JAVA_HOME", home_},
@@ -232,6 +246,28 @@ TEST_P(StartupArchiveTest, ALaunchFromADirectoryOfArchivesGetsAnArchiveToo) {
   EXPECT_EQ(Archives().size(), 1u);
 }
 
+// A program whose class path starts with a directory: the VM starts with an
+// entry that has no classes, and archives the runtime's classes the program
+// loads. Where the program asks its class loader for the first directory on
+// its class path, it gets the one java gives.
+TEST_P(StartupArchiveTest, AProgramFromADirectoryGetsAnArchiveOfTheRuntimesClasses) {
+  ws_.Write("dirs/src/Where.java",
+            "public class Where {\n  public static void main(String[] a) throws Exception {\n"
+            "    ClassLoader loader = ClassLoader.getSystemClassLoader();\n"
+            "    System.out.println(loader.getResource(\"\"));\n"
+            "    System.out.println(java.util.Collections.list(loader.getResources(\"\")));\n"
+            "    System.out.println(new java.io.File(System.getProperty(\"java.class.path\")\n"
+            "        .split(java.io.File.pathSeparator)[0]).getCanonicalPath());\n"
+            "    Class.forName(\"app.Value\");\n  }\n}\n");
+  ws_.Compile({"dirs/src/Where.java"}, "dirs/classes");
+  ws_.Jar("lib/extra.jar", "build/classes", {"app/Value.class"});
+  LaunchUntilArchived({"-cp", "../lib/extra.jar", "../dirs/classes/Where.class"},
+                      {"-cp", "../dirs/classes:../lib/extra.jar:.", "Where"}, "class file");
+  LaunchUntilArchived({"-cp", "../build/classes", "app.Main"},
+                      {"-cp", ".:../build/classes", "app.Main"}, "class path of one directory");
+  EXPECT_EQ(Archives().size(), 2u);
+}
+
 // A runtime updated in place: the same home with another release file.
 TEST_P(StartupArchiveTest, ARuntimeUpdatedInPlaceGetsANewArchive) {
   const fs::path home = ws_.Path("jdk");
@@ -294,10 +330,13 @@ TEST_P(StartupArchiveTest, AClassFileTargetRunsItsOwnClassOnEveryLaunch) {
   }
 }
 
-// Turned off, a failing program, a class path on which a directory stands
-// before an archive: no archive, and every launch as java's.
+// Turned off, a failing program or VM (the VM says why on every launch), an
+// agent with a directory on the class path (it starts with the VM, and may
+// load the program's classes before the VM runs): no archive, and every
+// launch as java's.
 TEST_P(StartupArchiveTest, NoArchiveWhenTurnedOffOrNotWorthOneOrNotPossible) {
   ws_.Jar("lib/extra.jar", "build/classes", {"app/Value.class"});
+  BuildAgent();
   const struct {
     const char* what;
     Args tovik;
@@ -310,10 +349,14 @@ TEST_P(StartupArchiveTest, NoArchiveWhenTurnedOffOrNotWorthOneOrNotPossible) {
        {{"TOVIK_NO_ARCHIVE", "1"}},
        {"-cp", "../app.jar:.", "app.Main"}},
       {"failing program", {"../app.jar", "fail"}, {}, {"-cp", "../app.jar:.", "app.Main", "fail"}},
-      {"directory first",
-       {"-cp", "../lib/extra.jar", "../build/classes/app/Main.class"},
+      {"VM that cannot start",
+       {"-Xmx1m", "../app.jar"},
        {},
-       {"-cp", "../build/classes:../lib/extra.jar:.", "app.Main"}},
+       {"-Xmx1m", "-cp", "../app.jar:.", "app.Main"}},
+      {"agent",
+       {"-javaagent:../agent.jar", "-cp", "../lib/extra.jar", "../build/classes/app/Main.class"},
+       {},
+       {"-javaagent:../agent.jar", "-cp", "../build/classes:../lib/extra.jar:.", "app.Main"}},
   };
   for (const auto& row : rows) {
     fs::remove_all(ws_.Path("cache"));

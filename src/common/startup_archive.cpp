@@ -62,14 +62,18 @@ StringList ArchiveOptions(TJavaHost& java) {
   return options;
 }
 
+bool IsAgentOption(const std::string& option) {
+  return option.starts_with("-javaagent:") || option.starts_with("-agentlib:") ||
+         option.starts_with("-agentpath:");
+}
+
 // The options that keep a program on the dynamic archive: the launch that
 // records for an ahead-of-time cache keeps the VM's console quiet (the VM
 // says there, on standard output, that it recorded), which would hide what
 // the -XX options print; and an agent would run again in the job that
 // assembles the cache.
 bool KeepsDynamicArchive(const std::string& option) {
-  return option.starts_with("-XX:") || option.starts_with("-javaagent:") ||
-         option.starts_with("-agentlib:") || option.starts_with("-agentpath:");
+  return option.starts_with("-XX:") || IsAgentOption(option);
 }
 
 std::string JavaLauncher(const std::string& java_home) {
@@ -102,7 +106,9 @@ void FinishStartupArchive(int code) {
   TArchiveRun& run = ThisRun();
   if (std::exchange(run.finished, true)) return;
   const TArchivePlan& plan = run.plan;
-  if (plan.step == TArchiveStep::kRecord) {
+  if (plan.step == TArchiveStep::kRemember) {
+    if (code == 0) TStartupArchiveCache::Remember(plan);
+  } else if (plan.step == TArchiveStep::kRecord) {
     const bool worth_one = code == 0 &&
                            std::chrono::steady_clock::now() - run.start >= kWorthyRunTime &&
                            FileSize(plan.recording).value_or(0) > 0;
@@ -149,15 +155,20 @@ StringList VMOptionsFor(const TArchiveRun& run, const std::string& recording, in
 
 }  // namespace
 
-std::optional<StringList> EntriesToDefer(const StringList& class_path) {
+std::optional<TArchiveClassPath> ArchiveClassPath(const StringList& class_path,
+                                                  const std::string& no_classes) {
   const auto first_full_directory = std::find_if(
       class_path.begin(), class_path.end(),
       [](const std::string& entry) { return DirectoryExists(entry) && !IsEmptyDirectory(entry); });
-  const bool archive = std::any_of(
-      class_path.begin(), first_full_directory,
-      [](const std::string& entry) { return FileExists(entry) && !DirectoryExists(entry); });
-  if (!archive) return std::nullopt;
-  return StringList(first_full_directory, class_path.end());
+  TArchiveClassPath split{StringList(class_path.begin(), first_full_directory),
+                          StringList(first_full_directory, class_path.end())};
+  if (split.start.empty() && !split.deferred.empty()) {
+    if (no_classes.empty() || FileExists(no_classes) || DirectoryExists(no_classes)) {
+      return std::nullopt;
+    }
+    split.start = {no_classes};
+  }
+  return split;
 }
 
 std::optional<TArchiveIdentity> ArchiveIdentity(const std::string& java_home,
@@ -179,21 +190,31 @@ TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_clas
   const int release = java.FeatureRelease();
   if (release < kFirstArchivingRelease || !GetEnv(kNoArchiveVariable).empty()) return {};
   const auto library = GetFileStamp(java.LibraryPath());
+  if (!library) return {};
   const StringList class_path = Split(java.GetClassPath(), ListSeparator());
-  const std::optional<StringList> deferred = EntriesToDefer(class_path);
-  if (!library || !deferred) return {};
+  const TStartupArchiveCache cache(TStartupArchiveCache::UserDir(), kArchiveSizeLimit);
+  const std::optional<TArchiveClassPath> split =
+      ArchiveClassPath(class_path, cache.NoClassesEntry());
   const StringList options = ArchiveOptions(java);
+  // An agent starts with the VM, before the deferred entries are searched.
+  if (!split ||
+      (!split->deferred.empty() && std::any_of(options.begin(), options.end(), IsAgentOption))) {
+    return {};
+  }
   const TArchiveKind kind = KindOfArchive(java.JavaHome(), release, options);
   const auto identity =
       ArchiveIdentity(java.JavaHome(), *library, class_path, options, main_class, kind);
   if (!identity) return {};
 
-  const TStartupArchiveCache cache(TStartupArchiveCache::UserDir(), kArchiveSizeLimit);
   const std::int64_t now = CurrentFileTime();
   cache.PruneIfDue(now);
   TArchiveRun& run = ThisRun();
   run.plan = cache.Plan(identity->program, identity->key, now);
   if (run.plan.step == TArchiveStep::kNone) return run.plan;
+  if (run.plan.step == TArchiveStep::kRemember) {
+    AddExitNotice(FinishStartupArchive);
+    return run.plan;
+  }
   const std::string recording =
       run.plan.step == TArchiveStep::kRecord ? HoldFileOpen(run.plan.recording) : std::string();
   if (run.plan.step == TArchiveStep::kRecord && recording.empty()) {
@@ -202,7 +223,7 @@ TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_clas
   }
   run.start = std::chrono::steady_clock::now();
   run.kind = kind;
-  java.DeferClassPathEntries(*deferred);
+  java.SplitClassPath(split->start, split->deferred);
   if (kind == TArchiveKind::kAotCache && run.plan.step == TArchiveStep::kRecord) {
     run.assembly_command = AssemblyCommand(java, options, run.plan);
   }

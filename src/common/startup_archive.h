@@ -25,14 +25,22 @@ inline constexpr char kNoArchiveVariable[] = "TOVIK_NO_ARCHIVE";
 // What the archives may take in the cache together.
 inline constexpr std::int64_t kArchiveSizeLimit = 1LL << 30;
 
-// The entries to leave out of the class path the VM starts with, so that it
-// can archive the classes it loads (it refuses, and ends the process, when
-// one came from a directory that is not empty or from an entry after one):
-// the first directory that is not empty and every entry after it, which the
-// system class loader searches in the same order once the VM runs. None
-// when no archive stands before that directory: a VM started with no class
-// path at all would search the current directory first.
-std::optional<StringList> EntriesToDefer(const StringList& class_path);
+// The class path the VM starts with, so that it can archive the classes it
+// loads, and the entries the system class loader searches after those once
+// the VM runs, in the same order.
+struct TArchiveClassPath {
+  StringList start;
+  StringList deferred;
+};
+
+// Splits the class path for an archive. The VM refuses to archive, and ends
+// the process, when a class came from a directory that is not empty or from
+// an entry after one: the first such directory and every entry after it are
+// deferred. When that leaves nothing to start with, the VM starts with
+// no_classes, a path where nothing is (with no class path at all, it would
+// search the current directory); none when something is there.
+std::optional<TArchiveClassPath> ArchiveClassPath(const StringList& class_path,
+                                                  const std::string& no_classes);
 
 // How the runtime makes the program's archive.
 enum class TArchiveKind { kDynamic, kAotCache };

@@ -21,6 +21,7 @@ constexpr char kRecordingDir[] = "recording";
 constexpr char kAssembly[] = "assembly";
 constexpr char kArchiveSuffix[] = ".jsa";
 constexpr char kPruneMarker[] = "pruned";
+constexpr char kNoClasses[] = "no-classes";
 
 std::string ReadTextOrEmpty(const std::string& path) {
   try {
@@ -79,6 +80,10 @@ std::string TStartupArchiveCache::UserDir() {
   return root.empty() ? std::string() : JoinPath(root, {"archives"});
 }
 
+std::string TStartupArchiveCache::NoClassesEntry() const {
+  return dir_.empty() ? std::string() : JoinPath(dir_, {kNoClasses});
+}
+
 TArchivePlan TStartupArchiveCache::Plan(const std::string& program, const std::string& key,
                                         std::int64_t now) const {
   TArchivePlan plan;
@@ -90,11 +95,7 @@ TArchivePlan TStartupArchiveCache::Plan(const std::string& program, const std::s
   if (!ForceDirectories(plan.program_dir)) return plan;
   const std::string key_file = JoinPath(plan.program_dir, {kKeyFile});
   if (ReadTextOrEmpty(key_file) != key) {
-    // The new key is written only once nothing of the old one is left.
-    if (RemoveOtherArchives(plan.program_dir, archive_name)) {
-      RemoveFile(JoinPath(plan.program_dir, {kSkipMark}));
-      WriteFileAtomically(key_file, key);
-    }
+    plan.step = TArchiveStep::kRemember;
     return plan;
   }
   if (ReadTextOrEmpty(JoinPath(plan.program_dir, {kSkipMark})) == key) return plan;
@@ -110,6 +111,13 @@ TArchivePlan TStartupArchiveCache::Plan(const std::string& program, const std::s
     plan.assembly = JoinPath(recording_dir, {kAssembly});
   }
   return plan;
+}
+
+void TStartupArchiveCache::Remember(const TArchivePlan& plan) {
+  if (RemoveOtherArchives(plan.program_dir, ExtractFileName(plan.archive))) {
+    RemoveFile(JoinPath(plan.program_dir, {kSkipMark}));
+    WriteFileAtomically(JoinPath(plan.program_dir, {kKeyFile}), plan.key);
+  }
 }
 
 void TStartupArchiveCache::FinishRecording(const TArchivePlan& plan, bool worth_one) {

@@ -18,8 +18,9 @@
 
 namespace tovik {
 
-// What a launch does about its program's archive.
-enum class TArchiveStep { kNone, kRecord, kMap };
+// What a launch does about its program's archive. kRemember: the program's
+// first launch with its key, which keeps the key if it ends well.
+enum class TArchiveStep { kNone, kRemember, kRecord, kMap };
 
 struct TArchivePlan {
   TArchiveStep step = TArchiveStep::kNone;
@@ -44,12 +45,19 @@ class TStartupArchiveCache {
   // "archives" in the user's cache; empty without one.
   static std::string UserDir();
   const std::string& Dir() const { return dir_; }
+  // A path in the cache where nothing is ever made: a class path entry
+  // without classes, which the VM takes for one that does not exist.
+  std::string NoClassesEntry() const;
 
-  // What this launch does: nothing on a program's first launch with a key
-  // (archives of other keys are removed then), record on a later one unless
-  // another launch is recording or the program is not worth an archive,
-  // and map the archive once there is one.
+  // What this launch does: remember the key on a program's first launch
+  // with it, record on a launch after one that ended well, unless another
+  // launch is recording or the program is not worth an archive, and map the
+  // archive once there is one.
   TArchivePlan Plan(const std::string& program, const std::string& key, std::int64_t now) const;
+
+  // Ends a first launch that ended well: the archives of other keys are
+  // removed, and the key is kept once none is left.
+  static void Remember(const TArchivePlan& plan);
 
   // Ends a recording: the archive goes into place when the run was worth
   // one, else the program is marked not worth one with this key.

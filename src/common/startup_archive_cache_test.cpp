@@ -33,9 +33,15 @@ class StartupArchiveCacheTest : public testing::Test {
     WriteText(plan.recording, "archive of " + plan.key);
     TStartupArchiveCache::FinishRecording(plan, worth_one);
   }
+  // A program's first launch with the key, which ends well.
+  void FirstLaunch(const std::string& key, const std::string& program = "app") const {
+    const TArchivePlan plan = Plan(key, program);
+    EXPECT_EQ(plan.step, TArchiveStep::kRemember) << key;
+    TStartupArchiveCache::Remember(plan);
+  }
   // Plans the program's launches with the key until one maps its archive.
   TArchivePlan Archived(const std::string& key, const std::string& program = "app") const {
-    EXPECT_EQ(Plan(key, program).step, TArchiveStep::kNone);
+    FirstLaunch(key, program);
     Record(Plan(key, program));
     return Plan(key, program);
   }
@@ -48,7 +54,9 @@ class StartupArchiveCacheTest : public testing::Test {
 // First launch nothing, the next records, then every launch maps; the
 // archive is named by its key, so that no other key ever maps it.
 TEST_F(StartupArchiveCacheTest, AProgramIsRecordedOnItsSecondLaunchAndMappedAfter) {
-  EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone);
+  EXPECT_EQ(Plan("k1").step, TArchiveStep::kRemember);
+  EXPECT_EQ(Plan("k1").step, TArchiveStep::kRemember) << "after a first launch that failed";
+  FirstLaunch("k1");
   const TArchivePlan recording = Plan("k1");
   ASSERT_EQ(recording.step, TArchiveStep::kRecord);
   EXPECT_NE(recording.recording, recording.archive);
@@ -62,19 +70,23 @@ TEST_F(StartupArchiveCacheTest, AProgramIsRecordedOnItsSecondLaunchAndMappedAfte
   EXPECT_NE(Archived("k1", "other").archive, mapped.archive) << "programs have archives apart";
 }
 
+// A first launch with a new key that fails leaves the old archive in use;
+// one that ends well drops it.
 TEST_F(StartupArchiveCacheTest, ANewKeyDropsTheOldArchiveAndStartsOver) {
   const TArchivePlan old = Archived("k1");
   ASSERT_EQ(old.step, TArchiveStep::kMap);
-  EXPECT_EQ(Plan("k2").step, TArchiveStep::kNone);
+  EXPECT_EQ(Plan("k2").step, TArchiveStep::kRemember);
+  EXPECT_EQ(Plan("k1").step, TArchiveStep::kMap);
+  FirstLaunch("k2");
   EXPECT_FALSE(fs::exists(old.archive));
   EXPECT_EQ(Plan("k2").step, TArchiveStep::kRecord);
-  EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone) << "back to the old key: a first launch again";
+  EXPECT_EQ(Plan("k1").step, TArchiveStep::kRemember) << "back to the old key: a first launch";
 }
 
 // A run not worth an archive, an archive the VM did not map, and one
 // recorded for a key that a later launch replaced: none is mapped.
 TEST_F(StartupArchiveCacheTest, WhatIsNotWorthAnArchiveIsNotRecordedAgainWithItsKey) {
-  EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone);
+  FirstLaunch("k1");
   Record(Plan("k1"), false);
   EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone);
   EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone);
@@ -83,15 +95,15 @@ TEST_F(StartupArchiveCacheTest, WhatIsNotWorthAnArchiveIsNotRecordedAgainWithIts
   TStartupArchiveCache::DropRefused(refused);
   EXPECT_FALSE(fs::exists(refused.archive));
   EXPECT_EQ(Plan("k2").step, TArchiveStep::kNone);
-  EXPECT_EQ(Plan("k3").step, TArchiveStep::kNone);
+  FirstLaunch("k3");
   const TArchivePlan retried = Plan("k3");
   EXPECT_EQ(retried.step, TArchiveStep::kRecord) << "a new key is tried again";
   Record(retried);
 
-  EXPECT_EQ(Plan("k4").step, TArchiveStep::kNone);
+  FirstLaunch("k4");
   const TArchivePlan overtaken = Plan("k4");
   ASSERT_EQ(overtaken.step, TArchiveStep::kRecord);
-  EXPECT_EQ(Plan("k5").step, TArchiveStep::kNone);
+  FirstLaunch("k5");
   Record(overtaken);
   EXPECT_FALSE(fs::exists(overtaken.archive));
 }
@@ -101,7 +113,7 @@ TEST_F(StartupArchiveCacheTest, WhatIsNotWorthAnArchiveIsNotRecordedAgainWithIts
 TEST_F(StartupArchiveCacheTest, AnAssembledArchiveIsMappedOnceItsJobIsDone) {
   if (!CanStartDetachedJobs()) GTEST_SKIP() << "no detached jobs here";
   const auto assemble = [&](const std::string& key, const std::string& script) {
-    EXPECT_EQ(Plan(key).step, TArchiveStep::kNone);
+    FirstLaunch(key);
     const TArchivePlan plan = Plan(key);
     EXPECT_EQ(plan.step, TArchiveStep::kRecord);
     WriteText(plan.recording, "configuration of " + key);
@@ -129,7 +141,7 @@ TEST_F(StartupArchiveCacheTest, TheRecordingOfAKilledLaunchIsTakenOverLater) {
   if (kNativeStyle != TPathStyle::kPosix) {
     GTEST_SKIP() << "the C++ library of the Windows build cannot set a directory's time";
   }
-  EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone);
+  FirstLaunch("k1");
   const TArchivePlan killed = Plan("k1");
   ASSERT_EQ(killed.step, TArchiveStep::kRecord);
   WriteText(killed.recording, "half");
@@ -161,7 +173,7 @@ TEST_F(StartupArchiveCacheTest, PruningRemovesTheUnusedThenTheLeastRecentlyUsed)
   cache_.PruneIfDue(CurrentFileTime());
   for (const auto& program : programs) {
     EXPECT_EQ(Plan("k", program.program).step,
-              program.kept ? TArchiveStep::kMap : TArchiveStep::kNone)
+              program.kept ? TArchiveStep::kMap : TArchiveStep::kRemember)
         << program.program;
   }
   const TArchivePlan newcomer = Archived("k", "newcomer");
@@ -170,49 +182,58 @@ TEST_F(StartupArchiveCacheTest, PruningRemovesTheUnusedThenTheLeastRecentlyUsed)
   EXPECT_EQ(Plan("k", "newcomer").step, TArchiveStep::kMap) << "pruned at most once a day";
   cache_.PruneIfDue(CurrentFileTime() + kDay);
   EXPECT_EQ(Plan("k", "newcomer").step, TArchiveStep::kMap);
-  EXPECT_EQ(Plan("k", "recent").step, TArchiveStep::kNone);
+  EXPECT_EQ(Plan("k", "recent").step, TArchiveStep::kRemember);
 }
 
 TEST_F(StartupArchiveCacheTest, ClearRemovesEveryArchive) {
   Archived("k");
   EXPECT_TRUE(cache_.Clear());
   EXPECT_FALSE(fs::exists(dir_));
-  EXPECT_EQ(Plan("k").step, TArchiveStep::kNone);
+  EXPECT_EQ(Plan("k").step, TArchiveStep::kRemember);
 }
 
 // The VM cannot archive from a directory that is not empty or from an entry
-// after one: those are searched once the VM runs, in their order, but never
-// the whole class path: a VM started without one searches the current
-// directory.
-TEST(EntriesToDeferTest, EverythingFromTheFirstDirectoryThatIsNotEmptyOnIsDeferred) {
+// after one: those are searched once the VM runs, in their order. A VM
+// started without a class path would search the current directory, so it
+// starts with an entry that has no classes instead.
+TEST(ArchiveClassPathTest, EverythingFromTheFirstDirectoryThatIsNotEmptyOnIsDeferred) {
   test_support::ScratchDir scratch;
   const std::string jar = (scratch.Path() / "a.jar").string();
   const std::string full = (scratch.Path() / "full").string();
   const std::string empty = (scratch.Path() / "empty").string();
   const std::string missing = (scratch.Path() / "missing").string();
+  const std::string none = (scratch.Path() / "no-classes").string();
   WriteText(jar, "PK");
   WriteText(fs::path(full) / "p" / "X.class", "");
   fs::create_directories(empty);
   const struct {
     StringList class_path;
-    std::optional<StringList> deferred;
+    StringList start;
+    StringList deferred;
   } rows[] = {
-      {{jar}, StringList{}},
-      {{jar, full}, StringList{full}},
-      {{jar, missing, full}, StringList{full}},
-      {{empty, jar, full}, StringList{full}},
-      {{jar, full, jar + "x", missing}, StringList{full, jar + "x", missing}},
-      {{jar, empty, full, empty}, StringList{full, empty}},
-      {{full, missing}, std::nullopt},
-      {{empty}, std::nullopt},
-      {{empty, missing}, std::nullopt},
-      {{full, jar}, std::nullopt},
+      {{jar}, {jar}, {}},
+      {{jar, full}, {jar}, {full}},
+      {{jar, missing, full}, {jar, missing}, {full}},
+      {{empty, jar, full}, {empty, jar}, {full}},
+      {{jar, full, jar + "x", missing}, {jar}, {full, jar + "x", missing}},
+      {{jar, empty, full, empty}, {jar, empty}, {full, empty}},
+      {{empty}, {empty}, {}},
+      {{empty, missing}, {empty, missing}, {}},
+      {{full, missing}, {none}, {full, missing}},
+      {{full, jar}, {none}, {full, jar}},
+      {{}, {}, {}},
   };
   WriteText(jar + "x", "PK");
   for (const auto& row : rows) {
-    EXPECT_EQ(EntriesToDefer(row.class_path), row.deferred)
-        << testing::PrintToString(row.class_path);
+    const auto split = ArchiveClassPath(row.class_path, none);
+    ASSERT_TRUE(split) << testing::PrintToString(row.class_path);
+    EXPECT_EQ(split->start, row.start) << testing::PrintToString(row.class_path);
+    EXPECT_EQ(split->deferred, row.deferred) << testing::PrintToString(row.class_path);
   }
+  // Where something is at that path, the VM would search it first.
+  EXPECT_FALSE(ArchiveClassPath({full, jar}, jar));
+  EXPECT_FALSE(ArchiveClassPath({full, jar}, empty));
+  EXPECT_FALSE(ArchiveClassPath({full, jar}, ""));
 }
 
 }  // namespace

@@ -30,10 +30,10 @@ std::string VMName(const TJavaHost& java) {
 
 // The report's line on the start-up archive, before its closing empty line.
 StringList WithArchiveLine(StringList report, const TArchivePlan& archive) {
-  if (archive.step != TArchiveStep::kNone) {
-    report.insert(report.end() - 1, archive.step == TArchiveStep::kMap
-                                        ? StartupArchiveUsed(archive.archive)
-                                        : StartupArchiveMade(archive.archive));
+  if (archive.step == TArchiveStep::kMap) {
+    report.insert(report.end() - 1, StartupArchiveUsed(archive.archive));
+  } else if (archive.step == TArchiveStep::kRecord) {
+    report.insert(report.end() - 1, StartupArchiveMade(archive.archive));
   }
   return report;
 }

@@ -141,11 +141,7 @@ std::string TJavaRuntime::GetClassPath() {
 }
 
 std::string TJavaRuntime::StartClassPath() {
-  StringList entries = Split(GetClassPath(), ListSeparator());
-  std::erase_if(entries, [&](const std::string& entry) {
-    return std::find(deferred_.begin(), deferred_.end(), entry) != deferred_.end();
-  });
-  return Join(entries, std::string(1, ListSeparator()));
+  return start_ ? Join(*start_, std::string(1, ListSeparator())) : GetClassPath();
 }
 
 void TJavaRuntime::AddClassRoot(const std::string& class_name, const std::string& file_name,

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jni/java_env.h"
@@ -109,12 +111,15 @@ class TJavaRuntime {
   void AddClassPath(const std::string& entry);
   // A path list, ahead of everything added before.
   void AddClassPathList(const std::string& path_list);
-  // Leaves the entries, the last ones searched, out of the class path the VM
-  // starts with, and adds them to the system class loader's search once it
-  // runs: an archive of the classes loaded at start then never depends on
-  // them. The class path the program sees is the whole one.
-  void DeferClassPathEntries(const StringList& entries) { deferred_ = entries; }
-  // The class path without the deferred entries.
+  // Starts the VM with the start entries as its class path, and adds the
+  // deferred ones, the last ones searched, to the system class loader's search
+  // once it runs: an archive of the classes loaded at start then never
+  // depends on them. The class path the program sees is the whole one.
+  void SplitClassPath(StringList start, StringList deferred) {
+    start_ = std::move(start);
+    deferred_ = std::move(deferred);
+  }
+  // The class path the VM starts with.
   std::string StartClassPath();
 
   // Options take effect only when given before the VM is created. An option
@@ -148,7 +153,8 @@ class TJavaRuntime {
   TWarningSink warn_;
   TRuntimeLocation location_;
   TClassPath class_path_;
-  StringList deferred_;  // entries of the class path added once the VM runs
+  std::optional<StringList> start_;  // the class path the VM starts with, when split
+  StringList deferred_;              // entries of the class path added once the VM runs
   TVMOptions options_;
   void (*exit_hook_)(int) = nullptr;
 

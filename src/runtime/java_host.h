@@ -43,8 +43,8 @@ class TJavaHost {
   virtual void AddClassPath(const std::string& entry) = 0;
   // The path lists of the command line's class path options, in their order.
   virtual void AddClassPathLists(const StringList& path_lists) = 0;
-  // As TJavaRuntime::DeferClassPathEntries.
-  virtual void DeferClassPathEntries(const StringList& entries) = 0;
+  // As TJavaRuntime::SplitClassPath.
+  virtual void SplitClassPath(const StringList& start, const StringList& deferred) = 0;
   virtual std::string StartClassPath() = 0;
   virtual void ProcessVMOptions(const StringList& options) = 0;
   virtual TVMOptions& VMOptions() = 0;
@@ -104,8 +104,8 @@ class TProcessJavaHost : public TJavaHost {
   void AddArchiveRoot(const std::string& root) override { runtime_->AddArchiveRoot(root); }
   void AddClassPath(const std::string& entry) override { runtime_->AddClassPath(entry); }
   void AddClassPathLists(const StringList& path_lists) override;
-  void DeferClassPathEntries(const StringList& entries) override {
-    runtime_->DeferClassPathEntries(entries);
+  void SplitClassPath(const StringList& start, const StringList& deferred) override {
+    runtime_->SplitClassPath(start, deferred);
   }
   std::string StartClassPath() override { return runtime_->StartClassPath(); }
   void ProcessVMOptions(const StringList& options) override { runtime_->ProcessVMOptions(options); }

@@ -53,7 +53,9 @@ class FakeJavaHost : public TJavaHost {
   void AddArchiveRoot(const std::string& root) override;
   void AddClassPath(const std::string& entry) override;
   void AddClassPathLists(const StringList& path_lists) override;
-  void DeferClassPathEntries(const StringList&) override { Calls.insert("DeferClassPathEntries"); }
+  void SplitClassPath(const StringList&, const StringList&) override {
+    Calls.insert("SplitClassPath");
+  }
   std::string StartClassPath() override { return GetClassPath(); }
   void ProcessVMOptions(const StringList& options) override;
   TVMOptions& VMOptions() override { return vm_options_; }
