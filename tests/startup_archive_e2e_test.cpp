@@ -101,8 +101,9 @@ class StartupArchiveTest : public testing::TestWithParam<Jdk> {
   ProcessResult Tovik(Args args, std::vector<std::pair<std::string, std::string>> env = {}) const {
     return RunProcess(ToolPath("tovik"), args, "", Options(std::move(env)));
   }
-  ProcessResult Java(const Args& args) const {
-    return RunProcess(home_ + "/bin/java", args, "", Options());
+  ProcessResult Java(const Args& args,
+                     std::vector<std::pair<std::string, std::string>> env = {}) const {
+    return RunProcess(home_ + "/bin/java", args, "", Options(std::move(env)));
   }
 
   // What the launch did with its archive, from its report.
@@ -332,8 +333,8 @@ TEST_P(StartupArchiveTest, AClassFileTargetRunsItsOwnClassOnEveryLaunch) {
 
 // Turned off, a failing program or VM (the VM says why on every launch), an
 // agent with a directory on the class path (it starts with the VM, and may
-// load the program's classes before the VM runs): no archive, and every
-// launch as java's.
+// load the program's classes before the VM runs), options the VM reads from
+// its environment: no archive, and every launch as java's.
 TEST_P(StartupArchiveTest, NoArchiveWhenTurnedOffOrNotWorthOneOrNotPossible) {
   ws_.Jar("lib/extra.jar", "build/classes", {"app/Value.class"});
   BuildAgent();
@@ -357,10 +358,18 @@ TEST_P(StartupArchiveTest, NoArchiveWhenTurnedOffOrNotWorthOneOrNotPossible) {
        {"-javaagent:../agent.jar", "-cp", "../lib/extra.jar", "../build/classes/app/Main.class"},
        {},
        {"-javaagent:../agent.jar", "-cp", "../build/classes:../lib/extra.jar:.", "app.Main"}},
+      {"agent the VM takes from the environment",
+       {"-cp", "../lib/extra.jar", "../build/classes/app/Main.class"},
+       {{"JAVA_TOOL_OPTIONS", "-javaagent:../agent.jar"}},
+       {"-cp", "../build/classes:../lib/extra.jar:.", "app.Main"}},
+      {"archive option in the environment",
+       {"../app.jar"},
+       {{"_JAVA_OPTIONS", "-Xshare:off"}},
+       {"-cp", "../app.jar:.", "app.Main"}},
   };
   for (const auto& row : rows) {
     fs::remove_all(ws_.Path("cache"));
-    const ProcessResult java = Java(row.java);
+    const ProcessResult java = Java(row.java, row.env);
     for (int launch = 0; launch < 3; ++launch) {
       ExpectSame(Tovik(row.tovik, row.env), java, row.what);
     }

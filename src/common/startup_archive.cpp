@@ -62,6 +62,19 @@ StringList ArchiveOptions(TJavaHost& java) {
   return options;
 }
 
+// The options the VM itself takes from its environment. They count as the
+// user's: in the key, and in what keeps a program on the dynamic archive or
+// its class path whole.
+StringList EnvironmentVMOptions() {
+  StringList options;
+  for (const char* variable : {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"}) {
+    for (std::string& word : Split(ReplaceChars(GetEnv(variable), "\t\r\n", ' '), ' ')) {
+      if (!word.empty()) options.push_back(std::move(word));
+    }
+  }
+  return options;
+}
+
 bool IsAgentOption(const std::string& option) {
   return option.starts_with("-javaagent:") || option.starts_with("-agentlib:") ||
          option.starts_with("-agentpath:");
@@ -196,14 +209,17 @@ TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_clas
   const std::optional<TArchiveClassPath> split =
       ArchiveClassPath(class_path, cache.NoClassesEntry());
   const StringList options = ArchiveOptions(java);
+  StringList vm_options = options;
+  const StringList environment_options = EnvironmentVMOptions();
+  vm_options.insert(vm_options.end(), environment_options.begin(), environment_options.end());
   // An agent starts with the VM, before the deferred entries are searched.
-  if (!split ||
-      (!split->deferred.empty() && std::any_of(options.begin(), options.end(), IsAgentOption))) {
+  if (!split || (!split->deferred.empty() &&
+                 std::any_of(vm_options.begin(), vm_options.end(), IsAgentOption))) {
     return {};
   }
-  const TArchiveKind kind = KindOfArchive(java.JavaHome(), release, options);
+  const TArchiveKind kind = KindOfArchive(java.JavaHome(), release, vm_options);
   const auto identity =
-      ArchiveIdentity(java.JavaHome(), *library, class_path, options, main_class, kind);
+      ArchiveIdentity(java.JavaHome(), *library, class_path, vm_options, main_class, kind);
   if (!identity) return {};
 
   const std::int64_t now = CurrentFileTime();
