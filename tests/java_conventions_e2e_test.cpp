@@ -198,11 +198,9 @@ public class Agent {
 )java");
   ws_.Compile({"src/app/Main.java", "src/app/Agent.java"}, "classes");
   ws_.Jar("app.jar", "classes", {"app/Main.class", "app/Agent.class"}, "app.Main");
-  ws_.Write("extra.mf",
-            "Add-Opens: java.base/java.lang\nAdd-Exports: java.base/sun.security.util\n"
-            "Launcher-Agent-Class: app.Agent\n");
-  ASSERT_EQ(
-      RunProcess("/usr/bin/jar", {"ufm", ws_.Path("app.jar"), ws_.Path("extra.mf")}).exit_code, 0);
+  ws_.AddToManifest("app.jar",
+                    "Add-Opens: java.base/java.lang\nAdd-Exports: java.base/sun.security.util\n"
+                    "Launcher-Agent-Class: app.Agent\n");
   const ProcessResult java = Java({"-jar", "app.jar"});
   ASSERT_EQ(java.out, "opened and exported, agent true\n") << java.err;
   const ProcessResult tovik = Tovik({"-q", "app.jar"});

@@ -81,11 +81,8 @@ class StartupArchiveTest : public testing::TestWithParam<Jdk> {
               "    System.out.println(\"agent \" + Class.forName(\"app.Main\").getName());\n"
               "  }\n}\n");
     ws_.Compile({"agent/src/Agent.java"}, "agent/classes");
-    const std::string manifest = ws_.Write("agent/manifest.txt", "Premain-Class: Agent\n");
-    const ProcessResult jar =
-        RunProcess("/usr/bin/jar", {"--create", "--file", ws_.Path("agent.jar"), "--manifest",
-                                    manifest, "-C", ws_.Path("agent/classes"), "Agent.class"});
-    ASSERT_EQ(jar.exit_code, 0) << jar.err;
+    ws_.Jar("agent.jar", "agent/classes", {"Agent.class"});
+    ws_.AddToManifest("agent.jar", "Premain-Class: Agent\n");
   }
 
   ProcessOptions Options(std::vector<std::pair<std::string, std::string>> env = {}) const {

@@ -64,7 +64,9 @@ StringList ArchiveOptions(TJavaHost& java) {
 
 // The options the VM itself takes from its environment. They count as the
 // user's: in the key, and in what keeps a program on the dynamic archive or
-// its class path whole.
+// its class path whole. Split at white space, which finds where each option
+// starts (the VM also keeps quoted spaces); an argument file's rules would
+// take a '#' for a comment, which the VM does not.
 StringList EnvironmentVMOptions() {
   StringList options;
   for (const char* variable : {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"}) {

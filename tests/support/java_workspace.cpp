@@ -53,4 +53,11 @@ void JavaWorkspace::Jar(const std::string& jar_relative, const std::string& dir_
   ASSERT_EQ(result.exit_code, 0) << result.err;
 }
 
+void JavaWorkspace::AddToManifest(const std::string& jar_relative,
+                                  const std::string& attributes) const {
+  const std::string manifest = Write(jar_relative + ".mf", attributes);
+  const ProcessResult result = RunProcess("/usr/bin/jar", {"ufm", Path(jar_relative), manifest});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+}
+
 }  // namespace tovik::test_support

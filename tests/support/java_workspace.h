@@ -28,6 +28,8 @@ class JavaWorkspace {
   // relative to it), with a manifest naming main_class when it is not empty.
   void Jar(const std::string& jar_relative, const std::string& dir_relative,
            const std::vector<std::string>& files, const std::string& main_class = "") const;
+  // Adds the attributes, "Name: value" lines, to the archive's manifest.
+  void AddToManifest(const std::string& jar_relative, const std::string& attributes) const;
 
  private:
   ScratchDir scratch_;
