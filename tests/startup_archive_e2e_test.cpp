@@ -24,11 +24,9 @@ using Args = std::vector<std::string>;
 constexpr char kUsed[] = "starting from the start-up archive: ";
 constexpr char kMade[] = "making a start-up archive for the next launch: ";
 
-// What an archive starts with, in the VM's byte order: a dynamic archive
-// differs from one that takes the place of the VM's default archive (an
-// ahead-of-time cache is one too).
+// What an archive starts with, in the VM's byte order: the kinds differ.
 constexpr std::uint32_t kDynamicArchiveMagic = 0xf00baba8;
-constexpr std::uint32_t kStaticArchiveMagic = 0xf00baba2;
+constexpr std::uint32_t kAotCacheMagic = 0xf00baba2;
 
 std::uint32_t MagicOf(const fs::path& archive) {
   std::uint32_t magic = 0;
@@ -174,7 +172,10 @@ TEST_P(StartupArchiveTest, LaterLaunchesStartFromTheArchiveAndPrintWhatJavaPrint
   const std::string cp = "../app.jar" + std::string(":.");
   LaunchUntilArchived({"../app.jar", "x"}, {"-cp", cp, "app.Main", "x"}, "archive target");
   ASSERT_EQ(Archives().size(), 1u);
-  EXPECT_EQ(MagicOf(Archives().at(0)), kStaticArchiveMagic);
+  // From 25 on, an ahead-of-time cache, unless an -XX option of the user's
+  // keeps the program on the dynamic archive.
+  const bool aot = GetParam().release >= 25;
+  EXPECT_EQ(MagicOf(Archives().at(0)), aot ? kAotCacheMagic : kDynamicArchiveMagic);
   // The program's arguments are no part of its archive's key.
   ExpectSame(Tovik({"../app.jar", "y"}), Java({"-cp", cp, "app.Main", "y"}), "other arguments");
   EXPECT_EQ(ArchiveStep(Tovik({"../app.jar", "y"})), "used");
@@ -185,12 +186,11 @@ TEST_P(StartupArchiveTest, LaterLaunchesStartFromTheArchiveAndPrintWhatJavaPrint
   Tovik({"Hello.java"});  // compiles, and fills the source cache
   LaunchUntilArchived({"Hello.java", "a"}, {"Hello.java", "a"}, "cached source");
 
-  // An -XX option keeps a program of 25 off the ahead-of-time cache.
   fs::remove_all(ws_.Path("cache/tovik/archives"));
   LaunchUntilArchived({"-XX:+UseSerialGC", "../app.jar"},
                       {"-XX:+UseSerialGC", "-cp", cp, "app.Main"}, "an -XX option");
   ASSERT_EQ(Archives().size(), 1u);
-  EXPECT_EQ(MagicOf(Archives().at(0)), kStaticArchiveMagic);
+  EXPECT_EQ(MagicOf(Archives().at(0)), kDynamicArchiveMagic);
 }
 
 // Each change after the archive was made gives a first launch of a new key:
