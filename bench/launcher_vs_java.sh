@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Whole-process start-up of the launcher against the JDK's own launcher, side
 # by side in one run: a class file, an archive, an argument file, an archive
-# that loads 2,000 of its classes at start (from its start-up archive, and
-# without one), and source files that a first run has put in the launcher's
-# cache: a hello-world against its compiled class and against
-# `java Hello.java`, and a program of 20 sources against its compiled
-# classes. The commands run in rotation (bench/side_by_side.py), so that both
-# of a pair see the same load; prints per pair the median wall times, the
-# mean CPU times, their ratios and the difference of the median peak memory.
+# that loads 2,000 of its classes at start (the class file and that archive
+# from their start-up archives, and without), and source files that earlier
+# runs have put in the launcher's cache: a hello-world against its compiled
+# class and against `java Hello.java`, and a program of 20 sources against
+# its compiled classes. The commands run in rotation (bench/side_by_side.py),
+# so that both of a pair see the same load; prints per pair the median wall
+# times, the mean CPU times, their ratios and the difference of the median
+# peak memory.
 #   bench/launcher_vs_java.sh BUILD_DIR
 set -euo pipefail
 source "$(dirname "$0")/../scripts/require.sh"
@@ -48,14 +49,22 @@ public class Main {
 JAVA
 javac -d "$work/tree-classes" -sourcepath "$work/tree" "$work/tree/app/Main.java"
 
-# The first runs fill the cache; the benchmark measures the cached runs.
-[ "$("$tovik" -q "$work/big.jar")" = 2000 ]
-[ "$("$tovik" -q "$work/src/Hello.java")" = Hello ]
-[ "$("$tovik" -q "$work/tree/app/Main.java")" = 190 ]
+# The first runs fill the source cache and make the start-up archives; the
+# benchmark measures the launches after, as a user meets them from the third
+# launch on.
+for launch in 1 2 3; do
+  [ "$("$tovik" -q "$work/big.jar")" = 2000 ]
+  [ "$("$tovik" -q "$work/src/Hello.java")" = Hello ]
+  [ "$("$tovik" -q "$work/tree/app/Main.java")" = 190 ]
+  "$tovik" -q "$work/classes/Hello.class" >/dev/null
+  "$tovik" -q "$work/hello.jar" >/dev/null
+  "$tovik" -q "@$work/hello.args" >/dev/null
+done
 [ "$(find "$work/cache" -name entry | wc -l)" -eq 2 ]
 
 "$(dirname "$0")/side_by_side.py" --runs "${RUNS:-20}" --warmup 3 \
   --command "tovik class" "$tovik" -q "$work/classes/Hello.class" \; \
+  --command "tovik class, no archive" "$tovik" -q --no-archive "$work/classes/Hello.class" \; \
   --command "java -cp" java -cp "$work/classes" Hello \; \
   --command "tovik jar" "$tovik" -q "$work/hello.jar" \; \
   --command "java -jar" java -jar "$work/hello.jar" \; \
@@ -68,7 +77,8 @@ javac -d "$work/tree-classes" -sourcepath "$work/tree" "$work/tree/app/Main.java
   --command "java Hello.java" java "$work/src/Hello.java" \; \
   --command "tovik 20 sources" "$tovik" -q "$work/tree/app/Main.java" \; \
   --command "java -cp 20 classes" java -cp "$work/tree-classes" app.Main \; \
-  --pair "tovik class" "java -cp" --pair "tovik jar" "java -jar" \
+  --pair "tovik class" "java -cp" --pair "tovik class, no archive" "java -cp" \
+  --pair "tovik jar" "java -jar" \
   --pair "tovik @file" "java @file" --pair "tovik 2000-class jar" "java -jar 2000 classes" \
   --pair "tovik 2000, no archive" "java -jar 2000 classes" \
   --pair "tovik Hello.java" "java -cp" --pair "tovik Hello.java" "java Hello.java" \

@@ -266,6 +266,43 @@ TEST_P(StartupArchiveTest, AProgramFromADirectoryGetsAnArchiveOfTheRuntimesClass
   EXPECT_EQ(Archives().size(), 2u);
 }
 
+// A program recorded on a short path, then launched on a long one that uses
+// hundreds of the runtime's classes more. An ahead-of-time cache takes the
+// place of the runtime's own archive, and would leave those classes to be
+// loaded one by one on every such launch: it goes after the first. A
+// dynamic archive lies above the runtime's own, and stays.
+TEST_P(StartupArchiveTest, AnArchiveThatLacksTheClassesOfAnotherPathGoesWhereItWouldSlowIt) {
+  ws_.Write("paths/src/Paths.java", R"java(import java.util.*;
+import java.util.stream.*;
+public class Paths {
+  public static void main(String[] args) throws Exception {
+    if (args[0].equals("short")) {
+      System.out.println("short");
+      return;
+    }
+    System.out.println(String.format("%s %tF", "long", java.time.LocalDate.of(2020, 1, 31)));
+    System.out.println(Stream.of("a", "bb").filter(s -> s.matches("b+")).collect(Collectors.toList()));
+    System.out.println(new java.math.BigDecimal("1.5").multiply(java.math.BigDecimal.TEN));
+    System.out.println(java.util.concurrent.CompletableFuture.supplyAsync(() -> 42).get());
+  }
+}
+)java");
+  ws_.Compile({"paths/src/Paths.java"}, "paths/classes");
+  const Args tovik = {"-cp", "../paths/classes", "Paths"};
+  const Args java = {"-cp", ".:../paths/classes", "Paths"};
+  const auto with = [](Args args, const char* path) {
+    args.push_back(path);
+    return args;
+  };
+  LaunchUntilArchived(with(tovik, "short"), with(java, "short"), "short path");
+  const ProcessResult long_path = Tovik(with(tovik, "long"));
+  EXPECT_EQ(ArchiveStep(long_path), "used");
+  ExpectSame(long_path, Java(with(java, "long")), "long path");
+  const bool replaces_the_runtimes = GetParam().release >= 25;
+  EXPECT_EQ(ArchiveStep(Tovik(with(tovik, "short"))), replaces_the_runtimes ? "none" : "used");
+  EXPECT_EQ(Archives().size(), replaces_the_runtimes ? 0u : 1u);
+}
+
 // A runtime updated in place: the same home with another release file.
 TEST_P(StartupArchiveTest, ARuntimeUpdatedInPlaceGetsANewArchive) {
   const fs::path home = ws_.Path("jdk");

@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "runtime/vm_counters.h"
 
 namespace tovik {
 
@@ -32,6 +33,8 @@ constexpr int kFirstArchivingRelease = 13;
 // The first release that logs archives under the tag "aot" as well, and
 // makes ahead-of-time caches.
 constexpr int kFirstAotRelease = 25;
+// The VM's count of the classes it loaded from elsewhere than an archive.
+constexpr char kClassesLoadedOutside[] = "java.cls.loadedClasses";
 // A program that ends sooner is not worth an archive.
 constexpr std::chrono::milliseconds kWorthyRunTime{50};
 
@@ -132,9 +135,16 @@ void FinishStartupArchive(int code) {
     } else {
       TStartupArchiveCache::FinishRecording(plan, worth_one);
     }
-  } else if (plan.step == TArchiveStep::kMap &&
-             IsFileMapped(CanonicalPath(plan.archive)) == false) {
-    TStartupArchiveCache::DropRefused(plan);
+  } else if (plan.step == TArchiveStep::kMap) {
+    if (IsFileMapped(CanonicalPath(plan.archive)) == false) {
+      TStartupArchiveCache::DropRefused(plan);
+    } else if (run.kind == TArchiveKind::kAotCache) {
+      // The cache takes the place of the runtime's own archive: the classes
+      // of that archive it lacks are loaded one by one.
+      if (const auto outside = ThisVMCounter(kClassesLoadedOutside)) {
+        TStartupArchiveCache::KeepAfterClassesOutside(plan, *outside);
+      }
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "common/startup_archive_cache.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "common/user_cache.h"
@@ -22,6 +23,7 @@ constexpr char kAssembly[] = "assembly";
 constexpr char kArchiveSuffix[] = ".jsa";
 constexpr char kPruneMarker[] = "pruned";
 constexpr char kNoClasses[] = "no-classes";
+constexpr char kOutsideFile[] = "outside";
 
 std::string ReadTextOrEmpty(const std::string& path) {
   try {
@@ -145,6 +147,24 @@ bool TStartupArchiveCache::StartAssembly(const TArchivePlan& plan, const StringL
 void TStartupArchiveCache::DropRefused(const TArchivePlan& plan) {
   RemoveFile(plan.archive);
   WriteFileAtomically(JoinPath(plan.program_dir, {kSkipMark}), plan.key);
+}
+
+bool TStartupArchiveCache::KeepAfterClassesOutside(const TArchivePlan& plan, std::int64_t outside) {
+  const std::string file = JoinPath(plan.program_dir, {kOutsideFile});
+  const StringList noted = Split(ReadTextOrEmpty(file), '\n');
+  std::optional<std::int64_t> fewest;
+  if (std::int64_t count = 0;
+      noted.size() == 2 && noted[0] == plan.key && ParseNumber(noted[1], count)) {
+    fewest = count;
+  }
+  if (fewest && outside >= *fewest + kOtherPath) {
+    DropRefused(plan);
+    return false;
+  }
+  if (!fewest || outside < *fewest) {
+    WriteFileAtomically(file, plan.key + "\n" + std::to_string(outside));
+  }
+  return true;
 }
 
 void TStartupArchiveCache::PruneIfDue(std::int64_t now) const {

@@ -6,6 +6,7 @@
 // (its runtime, class path, main class and VM options, as the caller puts
 // them). It holds the key of the program's last launch, the archive made for
 // that key (named by it: an archive is never taken for another key), the
+// fewest classes a launch from it loaded from elsewhere ("outside"), the
 // directory "recording" of the one launch that makes it (and of the job that
 // assembles the archive from that launch's recording), and the mark "skip"
 // when the program was found not worth an archive with that key.
@@ -69,6 +70,14 @@ class TStartupArchiveCache {
   static bool StartAssembly(const TArchivePlan& plan, const StringList& command);
   // The VM did not map the archive: it goes, and the program is marked.
   static void DropRefused(const TArchivePlan& plan);
+  // Ends a launch from an archive that takes the place of the runtime's own,
+  // which loaded `outside` classes from elsewhere. A launch that loaded
+  // kOtherPath more of them than the fewest of a launch from the archive
+  // took another path through the program than the one recorded, and was
+  // slower for the archive: it goes, and the program is marked. Returns
+  // whether the archive stays.
+  static bool KeepAfterClassesOutside(const TArchivePlan& plan, std::int64_t outside);
+  static constexpr std::int64_t kOtherPath = 100;
 
   // At most once a day: removes the programs unused for kUnusedLimit, then
   // the least recently used ones until the archives take at most the size

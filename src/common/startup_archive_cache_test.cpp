@@ -108,6 +108,38 @@ TEST_F(StartupArchiveCacheTest, WhatIsNotWorthAnArchiveIsNotRecordedAgainWithIts
   EXPECT_FALSE(fs::exists(overtaken.archive));
 }
 
+// Launches from an archive that takes the place of the runtime's own: one
+// that loaded many more classes from elsewhere than the fewest of such a
+// launch took another path than the one recorded, and the archive goes.
+TEST_F(StartupArchiveCacheTest, ALaunchOnAnotherPathThanTheRecordedOneDropsTheArchive) {
+  constexpr std::int64_t kOther = TStartupArchiveCache::kOtherPath;
+  const TArchivePlan mapped = Archived("k1");
+  ASSERT_EQ(mapped.step, TArchiveStep::kMap);
+  const struct {
+    std::int64_t outside;
+    bool kept;
+  } launches[] = {
+      {300, true},              // the first launch sets the mark
+      {40, true},               // the fewest so far: the first took the other path
+      {40 + kOther - 1, true},  // not enough more
+      {40 + kOther, false},
+  };
+  for (const auto& launch : launches) {
+    EXPECT_EQ(TStartupArchiveCache::KeepAfterClassesOutside(mapped, launch.outside), launch.kept)
+        << launch.outside;
+  }
+  EXPECT_FALSE(fs::exists(mapped.archive));
+  EXPECT_EQ(Plan("k1").step, TArchiveStep::kNone) << "not recorded again with the key";
+
+  // The fewest of another key count for nothing.
+  FirstLaunch("k2");
+  Record(Plan("k2"));
+  const TArchivePlan next = Plan("k2");
+  ASSERT_EQ(next.step, TArchiveStep::kMap);
+  EXPECT_TRUE(TStartupArchiveCache::KeepAfterClassesOutside(next, 40 + kOther));
+  EXPECT_TRUE(fs::exists(next.archive));
+}
+
 // An archive assembled from a recording by a job of its own: launches
 // meanwhile neither record nor map, and one that fails marks the program.
 TEST_F(StartupArchiveCacheTest, AnAssembledArchiveIsMappedOnceItsJobIsDone) {

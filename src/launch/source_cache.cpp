@@ -1,7 +1,5 @@
 #include "launch/source_cache.h"
 
-#include <charconv>
-
 #include "common/user_cache.h"
 #include "platform/content_hash.h"
 #include "platform/exception.h"
@@ -33,12 +31,6 @@ std::optional<std::vector<std::string>> Fields(std::string_view text, std::size_
   }
   fields.emplace_back(text);
   return fields;
-}
-
-bool ParseNumber(const std::string& text, std::int64_t& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc() && stop == end && !text.empty();
 }
 
 bool ParseClass(const std::string& text, TCacheEntry& entry) {

@@ -3,6 +3,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -19,8 +21,18 @@ const StringList& ProgramArguments();
 // instead of being ended by a signal. Each program's first call.
 void IgnoreBrokenPipes();
 
+// A file mapped into the process's memory: its full path (which ends in
+// " (deleted)" once the file has been removed) and the memory it is mapped
+// to, empty where that memory cannot be read.
+struct TMappedFile {
+  std::string path;
+  std::string_view memory;
+};
+// The files mapped into the process's memory: none where the system does
+// not tell (Windows).
+std::optional<std::vector<TMappedFile>> MappedFiles();
 // Whether the file (a full path) is mapped into the process's memory: none
-// where the system does not tell (Windows).
+// where the system does not tell.
 std::optional<bool> IsFileMapped(const std::string& path);
 
 // Flushes the standard streams and ends the process with the code.

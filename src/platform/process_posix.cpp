@@ -1,8 +1,12 @@
 #include <signal.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "platform/process.h"
 
@@ -21,18 +25,38 @@ const StringList& ProgramArguments() { return Arguments(); }
 
 void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
-// Each line of /proc/self/maps ends with the mapped file's path, after five
-// fields; the path itself may hold blanks.
-std::optional<bool> IsFileMapped(const std::string& path) {
+// Each line of /proc/self/maps that maps a file gives its addresses, its
+// permissions and three more fields, then, after blanks that align it, the
+// file's path, which may hold blanks itself.
+std::optional<std::vector<TMappedFile>> MappedFiles() {
   std::ifstream maps("/proc/self/maps");
   if (!maps) return std::nullopt;
+  std::vector<TMappedFile> files;
   for (std::string line; std::getline(maps, line);) {
-    if (line.ends_with(path) && line.size() > path.size() &&
-        line[line.size() - path.size() - 1] == ' ') {
-      return true;
+    std::istringstream fields(line);
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    char dash = 0;
+    std::string permissions;
+    std::string skipped;
+    fields >> std::hex >> start >> dash >> end >> permissions >> skipped >> skipped >> skipped >>
+        std::ws;
+    TMappedFile file;
+    std::getline(fields, file.path);
+    if (!file.path.starts_with('/')) continue;
+    if (permissions.starts_with('r') && end > start) {
+      file.memory = std::string_view(std::bit_cast<const char*>(start), end - start);
     }
+    files.push_back(std::move(file));
   }
-  return false;
+  return files;
+}
+
+std::optional<bool> IsFileMapped(const std::string& path) {
+  const auto files = MappedFiles();
+  if (!files) return std::nullopt;
+  return std::any_of(files->begin(), files->end(),
+                     [&](const TMappedFile& file) { return file.path == path; });
 }
 
 void ExitProcess(int code) {

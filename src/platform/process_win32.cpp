@@ -34,6 +34,8 @@ const StringList& ProgramArguments() { return Arguments(); }
 // Windows has no such signal: a write to a closed pipe fails as it is.
 void IgnoreBrokenPipes() {}
 
+std::optional<std::vector<TMappedFile>> MappedFiles() { return std::nullopt; }
+
 std::optional<bool> IsFileMapped(const std::string&) { return std::nullopt; }
 
 void ExitProcess(int code) {

@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tovik {
 
@@ -89,6 +90,15 @@ std::unique_ptr<char* []> ListToPCharArray(const StringList* list) {
     array[i] = const_cast<char*>((*list)[i].c_str());
   }
   return array;
+}
+
+bool ParseNumber(std::string_view text, std::int64_t& value) {
+  const char* end = text.data() + text.size();
+  std::int64_t number = 0;
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || stop != end || text.empty()) return false;
+  value = number;
+  return true;
 }
 
 }  // namespace tovik

@@ -3,6 +3,7 @@
 // archive entry names need.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ std::string TabSeparatedLine(std::initializer_list<std::string_view> fields);
 // Appends the item unless the list holds it already.
 void AppendOnce(StringList& list, const std::string& item);
 std::string ReplaceChars(std::string_view text, std::string_view from, char to);
+// Reads a whole text as a decimal number: false, value unchanged, when the
+// text is not one or is out of range.
+bool ParseNumber(std::string_view text, std::int64_t& value);
 
 // A null-terminated array of pointers to the list's own texts, as a C
 // program's argument vector, valid while the list is unchanged; null for an
