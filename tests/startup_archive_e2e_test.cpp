@@ -24,9 +24,11 @@ using Args = std::vector<std::string>;
 constexpr char kUsed[] = "starting from the start-up archive: ";
 constexpr char kMade[] = "making a start-up archive for the next launch: ";
 
-// What an archive starts with, in the VM's byte order: the kinds differ.
+// What an archive starts with, in the VM's byte order: a dynamic archive
+// differs from one that takes the place of the VM's default archive (an
+// ahead-of-time cache is one too).
 constexpr std::uint32_t kDynamicArchiveMagic = 0xf00baba8;
-constexpr std::uint32_t kAotCacheMagic = 0xf00baba2;
+constexpr std::uint32_t kStaticArchiveMagic = 0xf00baba2;
 
 std::uint32_t MagicOf(const fs::path& archive) {
   std::uint32_t magic = 0;
@@ -172,10 +174,7 @@ TEST_P(StartupArchiveTest, LaterLaunchesStartFromTheArchiveAndPrintWhatJavaPrint
   const std::string cp = "../app.jar" + std::string(":.");
   LaunchUntilArchived({"../app.jar", "x"}, {"-cp", cp, "app.Main", "x"}, "archive target");
   ASSERT_EQ(Archives().size(), 1u);
-  // From 25 on, an ahead-of-time cache, unless an -XX option of the user's
-  // keeps the program on the dynamic archive.
-  const bool aot = GetParam().release >= 25;
-  EXPECT_EQ(MagicOf(Archives().at(0)), aot ? kAotCacheMagic : kDynamicArchiveMagic);
+  EXPECT_EQ(MagicOf(Archives().at(0)), kStaticArchiveMagic);
   // The program's arguments are no part of its archive's key.
   ExpectSame(Tovik({"../app.jar", "y"}), Java({"-cp", cp, "app.Main", "y"}), "other arguments");
   EXPECT_EQ(ArchiveStep(Tovik({"../app.jar", "y"})), "used");
@@ -186,11 +185,12 @@ TEST_P(StartupArchiveTest, LaterLaunchesStartFromTheArchiveAndPrintWhatJavaPrint
   Tovik({"Hello.java"});  // compiles, and fills the source cache
   LaunchUntilArchived({"Hello.java", "a"}, {"Hello.java", "a"}, "cached source");
 
+  // An -XX option keeps a program of 25 off the ahead-of-time cache.
   fs::remove_all(ws_.Path("cache/tovik/archives"));
   LaunchUntilArchived({"-XX:+UseSerialGC", "../app.jar"},
                       {"-XX:+UseSerialGC", "-cp", cp, "app.Main"}, "an -XX option");
   ASSERT_EQ(Archives().size(), 1u);
-  EXPECT_EQ(MagicOf(Archives().at(0)), kDynamicArchiveMagic);
+  EXPECT_EQ(MagicOf(Archives().at(0)), kStaticArchiveMagic);
 }
 
 // Each change after the archive was made gives a first launch of a new key:
@@ -267,10 +267,9 @@ TEST_P(StartupArchiveTest, AProgramFromADirectoryGetsAnArchiveOfTheRuntimesClass
 }
 
 // A program recorded on a short path, then launched on a long one that uses
-// hundreds of the runtime's classes more. An ahead-of-time cache takes the
-// place of the runtime's own archive, and would leave those classes to be
-// loaded one by one on every such launch: it goes after the first. A
-// dynamic archive lies above the runtime's own, and stays.
+// hundreds of the runtime's classes more. Its archive takes the place of
+// the runtime's own, and would leave those classes to be loaded one by one
+// on every such launch: it goes after the first.
 TEST_P(StartupArchiveTest, AnArchiveThatLacksTheClassesOfAnotherPathGoesWhereItWouldSlowIt) {
   ws_.Write("paths/src/Paths.java", R"java(import java.util.*;
 import java.util.stream.*;
@@ -298,9 +297,8 @@ public class Paths {
   const ProcessResult long_path = Tovik(with(tovik, "long"));
   EXPECT_EQ(ArchiveStep(long_path), "used");
   ExpectSame(long_path, Java(with(java, "long")), "long path");
-  const bool replaces_the_runtimes = GetParam().release >= 25;
-  EXPECT_EQ(ArchiveStep(Tovik(with(tovik, "short"))), replaces_the_runtimes ? "none" : "used");
-  EXPECT_EQ(Archives().size(), replaces_the_runtimes ? 0u : 1u);
+  EXPECT_EQ(ArchiveStep(Tovik(with(tovik, "short"))), "none");
+  EXPECT_TRUE(Archives().empty());
 }
 
 // A runtime updated in place: the same home with another release file.

@@ -85,12 +85,11 @@ bool IsAgentOption(const std::string& option) {
          option.starts_with("-agentpath:");
 }
 
-// The options that keep a program on the dynamic archive: the launch that
-// records for an ahead-of-time cache keeps the VM's console quiet (the VM
-// says there, on standard output, that it recorded), which would hide what
-// the -XX options print; and an agent would run again in the job that
-// assembles the cache.
-bool KeepsDynamicArchive(const std::string& option) {
+// The options that keep a program off the ahead-of-time cache: the launch
+// that records for one keeps the VM's console quiet (the VM says there, on
+// standard output, that it recorded), which would hide what the -XX options
+// print; and an agent would run again in the job that assembles the cache.
+bool KeepsOffAotCache(const std::string& option) {
   return option.starts_with("-XX:") || IsAgentOption(option);
 }
 
@@ -98,18 +97,11 @@ std::string JavaLauncher(const std::string& java_home) {
   return JoinPath(java_home, {"bin", "java"});
 }
 
-TArchiveKind KindOfArchive(const std::string& java_home, int release, const StringList& options) {
-  const bool aot = release >= kFirstAotRelease && CanStartDetachedJobs() &&
-                   FileExists(JavaLauncher(java_home)) &&
-                   std::none_of(options.begin(), options.end(), KeepsDynamicArchive);
-  return aot ? TArchiveKind::kAotCache : TArchiveKind::kDynamic;
-}
-
 // The archive of this process's program, and how its launch goes.
 struct TArchiveRun {
   TArchivePlan plan;
   TArchiveKind kind = TArchiveKind::kDynamic;
-  // kAotCache: what assembles the cache from the recording.
+  // kStatic, kAotCache: what assembles the archive from the recording.
   StringList assembly_command;
   std::chrono::steady_clock::time_point start;
   bool finished = false;
@@ -130,7 +122,7 @@ void FinishStartupArchive(int code) {
     const bool worth_one = code == 0 &&
                            std::chrono::steady_clock::now() - run.start >= kWorthyRunTime &&
                            FileSize(plan.recording).value_or(0) > 0;
-    if (worth_one && run.kind == TArchiveKind::kAotCache) {
+    if (worth_one && run.kind != TArchiveKind::kDynamic) {
       TStartupArchiveCache::StartAssembly(plan, run.assembly_command);
     } else {
       TStartupArchiveCache::FinishRecording(plan, worth_one);
@@ -138,9 +130,9 @@ void FinishStartupArchive(int code) {
   } else if (plan.step == TArchiveStep::kMap) {
     if (IsFileMapped(CanonicalPath(plan.archive)) == false) {
       TStartupArchiveCache::DropRefused(plan);
-    } else if (run.kind == TArchiveKind::kAotCache) {
-      // The cache takes the place of the runtime's own archive: the classes
-      // of that archive it lacks are loaded one by one.
+    } else if (run.kind != TArchiveKind::kDynamic) {
+      // The archive takes the place of the runtime's own: the classes of
+      // that archive it lacks are loaded one by one.
       if (const auto outside = ThisVMCounter(kClassesLoadedOutside)) {
         TStartupArchiveCache::KeepAfterClassesOutside(plan, *outside);
       }
@@ -149,13 +141,19 @@ void FinishStartupArchive(int code) {
 }
 
 // The runtime's launcher with the VM options and the class path the VM
-// starts with, which the assembly of the cache must have too.
-StringList AssemblyCommand(TJavaHost& java, const StringList& options, const TArchivePlan& plan) {
+// starts with, which the assembly of the archive must have too.
+StringList AssemblyCommand(TJavaHost& java, const StringList& options, const TArchivePlan& plan,
+                           TArchiveKind kind) {
   StringList command = {JavaLauncher(java.JavaHome())};
   command.insert(command.end(), options.begin(), options.end());
-  command.insert(command.end(),
-                 {"-cp", java.StartClassPath(), "-XX:AOTMode=create",
-                  "-XX:AOTConfiguration=" + plan.recording, "-XX:AOTCache=" + plan.assembly});
+  command.insert(command.end(), {"-cp", java.StartClassPath()});
+  if (kind == TArchiveKind::kStatic) {
+    command.insert(command.end(), {"-Xshare:dump", "-XX:SharedClassListFile=" + plan.recording,
+                                   "-XX:SharedArchiveFile=" + plan.assembly});
+  } else {
+    command.insert(command.end(), {"-XX:AOTMode=create", "-XX:AOTConfiguration=" + plan.recording,
+                                   "-XX:AOTCache=" + plan.assembly});
+  }
   return command;
 }
 
@@ -165,20 +163,32 @@ StringList AssemblyCommand(TJavaHost& java, const StringList& options, const TAr
 // removed meanwhile: it would end the process if it could not write.
 StringList VMOptionsFor(const TArchiveRun& run, const std::string& recording, int release) {
   StringList options = {release >= kFirstAotRelease ? "-Xlog:cds*=off,aot*=off" : "-Xlog:cds*=off"};
-  const bool record = run.plan.step == TArchiveStep::kRecord;
-  if (run.kind == TArchiveKind::kDynamic) {
-    options.push_back(record ? "-XX:ArchiveClassesAtExit=" + recording
-                             : "-XX:SharedArchiveFile=" + run.plan.archive);
-  } else if (record) {
+  if (run.plan.step != TArchiveStep::kRecord) {
+    options.push_back(
+        (run.kind == TArchiveKind::kAotCache ? "-XX:AOTCache=" : "-XX:SharedArchiveFile=") +
+        run.plan.archive);
+  } else if (run.kind == TArchiveKind::kDynamic) {
+    options.push_back("-XX:ArchiveClassesAtExit=" + recording);
+  } else if (run.kind == TArchiveKind::kStatic) {
+    options.push_back("-XX:DumpLoadedClassList=" + recording);
+  } else {
     options.insert(options.end(), {"-XX:+UnlockDiagnosticVMOptions", "-XX:-DisplayVMOutput",
                                    "-XX:AOTMode=record", "-XX:AOTConfiguration=" + recording});
-  } else {
-    options.push_back("-XX:AOTCache=" + run.plan.archive);
   }
   return options;
 }
 
 }  // namespace
+
+TArchiveKind KindOfArchive(const std::string& java_home, int release, const StringList& options) {
+  if (!CanStartDetachedJobs() || !FileExists(JavaLauncher(java_home)) ||
+      std::any_of(options.begin(), options.end(), IsAgentOption)) {
+    return TArchiveKind::kDynamic;
+  }
+  const bool aot =
+      release >= kFirstAotRelease && std::none_of(options.begin(), options.end(), KeepsOffAotCache);
+  return aot ? TArchiveKind::kAotCache : TArchiveKind::kStatic;
+}
 
 std::optional<TArchiveClassPath> ArchiveClassPath(const StringList& class_path,
                                                   const std::string& no_classes) {
@@ -201,7 +211,9 @@ std::optional<TArchiveIdentity> ArchiveIdentity(const std::string& java_home,
                                                 const StringList& class_path, StringList options,
                                                 const std::string& main_class, TArchiveKind kind) {
   if (std::any_of(options.begin(), options.end(), IsArchiveOption)) return std::nullopt;
-  if (kind == TArchiveKind::kAotCache) options.push_back("ahead-of-time cache");
+  if (kind != TArchiveKind::kDynamic) {
+    options.push_back(kind == TArchiveKind::kAotCache ? "ahead-of-time cache" : "static archive");
+  }
   const std::string runtime = CacheRuntimeIdentity(java_home) + "|" + std::to_string(library.size) +
                               "|" + std::to_string(library.modified);
   options.push_back("main " + main_class);
@@ -252,8 +264,8 @@ TArchivePlan PrepareStartupArchive(TJavaHost& java, const std::string& main_clas
   run.start = std::chrono::steady_clock::now();
   run.kind = kind;
   java.SplitClassPath(split->start, split->deferred);
-  if (kind == TArchiveKind::kAotCache && run.plan.step == TArchiveStep::kRecord) {
-    run.assembly_command = AssemblyCommand(java, options, run.plan);
+  if (kind != TArchiveKind::kDynamic && run.plan.step == TArchiveStep::kRecord) {
+    run.assembly_command = AssemblyCommand(java, options, run.plan, kind);
   }
   java.ProcessVMOptions(VMOptionsFor(run, recording, release));
   AddExitNotice(FinishStartupArchive);

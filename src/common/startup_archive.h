@@ -1,12 +1,13 @@
 // A program's start-up archive on a runtime that can make one (13 and
-// later): recorded as the VM exits on the program's second launch with the
-// same runtime, class path, main class and VM options, and mapped on every
-// launch after. From 25 on, where the system can leave a job running, the
-// archive is an ahead-of-time cache, which also holds the classes linked:
-// the recording launch writes what the program loaded, and a job of its own
-// at the lowest priority assembles the cache from it after the launch. A run is never worse for it:
-// a program that fails or ends at once gets no archive, one that the VM does not map is dropped,
-// the VM's lines about archives are not shown, and its default archive stays on.
+// later): recorded on the program's second launch with the same runtime,
+// class path, main class and VM options, and mapped on every launch after.
+// Where the system can leave a job running, the recording launch writes what
+// the program loaded, and a job of its own at the lowest priority assembles
+// the archive from it after the launch; from 25 on, that archive is an
+// ahead-of-time cache, which also holds the classes linked. A run is never
+// worse for it: a program that fails or ends at once gets no archive, one
+// that the VM does not map is dropped, the VM's lines about archives are not
+// shown, and archives are never turned off.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +43,20 @@ struct TArchiveClassPath {
 std::optional<TArchiveClassPath> ArchiveClassPath(const StringList& class_path,
                                                   const std::string& no_classes);
 
-// How the runtime makes the program's archive.
-enum class TArchiveKind { kDynamic, kAotCache };
+// How the runtime makes the program's archive. kDynamic: the VM writes the
+// classes it loaded, above its default archive, as it exits. kStatic: the
+// launch writes the list of the classes it loaded, and a job assembles from
+// it an archive that takes the default one's place, a smaller one that the
+// VM maps and relocates sooner. kAotCache: the same, for an ahead-of-time
+// cache, which also holds the classes linked.
+enum class TArchiveKind { kDynamic, kStatic, kAotCache };
+
+// The kind of archive of a launch on the runtime in java_home, of the
+// release, with the VM options. An archive is assembled after the launch
+// where a job can do it and the runtime's launcher is there to run it; an
+// agent, which the job would start again, keeps the dynamic archive, and
+// an -XX option keeps a program off the ahead-of-time cache.
+TArchiveKind KindOfArchive(const std::string& java_home, int release, const StringList& options);
 
 // What a launch is to its archive: the program, which names the archive's
 // place, and the key the archive must have been made with.

@@ -268,5 +268,35 @@ TEST(ArchiveClassPathTest, EverythingFromTheFirstDirectoryThatIsNotEmptyOnIsDefe
   EXPECT_FALSE(ArchiveClassPath({full, jar}, ""));
 }
 
+TEST(KindOfArchiveTest, AJobAssemblesTheArchiveUnlessAnAgentWouldStartAgain) {
+  test_support::ScratchDir scratch;
+  const std::string home = scratch.Path().string();
+  const std::string no_launcher = (scratch.Path() / "jre").string();
+  WriteText(scratch.Path() / "bin" / "java", "");
+  using enum TArchiveKind;
+  const struct {
+    std::string home;
+    int release;
+    StringList options;
+    TArchiveKind kind;
+  } rows[] = {
+      {home, 17, {}, kStatic},
+      {home, 17, {"-Xmx300m", "-XX:+UseSerialGC"}, kStatic},
+      {home, 17, {"-javaagent:agent.jar"}, kDynamic},
+      {home, 21, {"-agentlib:jdwp=transport=dt_socket"}, kDynamic},
+      {home, 25, {"-Xmx300m"}, kAotCache},
+      {home, 25, {"-XX:TieredStopAtLevel=1"}, kStatic},
+      {home, 25, {"-agentpath:/lib/agent.so"}, kDynamic},
+      {no_launcher, 17, {}, kDynamic},
+      {no_launcher, 25, {}, kDynamic},
+  };
+  for (const auto& row : rows) {
+    // Where no job can outlive the launch, every archive is a dynamic one.
+    EXPECT_EQ(KindOfArchive(row.home, row.release, row.options),
+              CanStartDetachedJobs() ? row.kind : kDynamic)
+        << row.home << " " << row.release << " " << testing::PrintToString(row.options);
+  }
+}
+
 }  // namespace
 }  // namespace tovik
