@@ -6,7 +6,9 @@
 // the archive from it after the launch; from 25 on, that archive is an
 // ahead-of-time cache, which also holds the classes linked. A run is never
 // worse for it: a program that fails or ends at once gets no archive, one
-// that the VM does not map is dropped, the VM's lines about archives are not
+// that the VM does not map is dropped, and so is one that takes the place of
+// the runtime's own archive once a launch has taken another path through
+// the program than the recorded one; the VM's lines about archives are not
 // shown, and archives are never turned off.
 #pragma once
 
