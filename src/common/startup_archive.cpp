@@ -112,6 +112,23 @@ TArchiveRun& ThisRun() {
   return run;
 }
 
+// Where the system tells which files the process maps: an archive the VM
+// did not map goes, and so does one that takes the place of the runtime's
+// own when the launch loaded many of the classes it lacks one by one.
+void FinishLaunchFromArchive(const TArchiveRun& run) {
+  const auto mapped = MappedFiles();
+  if (!mapped) return;
+  const std::string archive = CanonicalPath(run.plan.archive);
+  if (std::none_of(mapped->begin(), mapped->end(),
+                   [&](const TMappedFile& file) { return file.path == archive; })) {
+    TStartupArchiveCache::DropRefused(run.plan);
+  } else if (run.kind != TArchiveKind::kDynamic) {
+    if (const auto outside = VMCounter(*mapped, kClassesLoadedOutside)) {
+      TStartupArchiveCache::KeepAfterClassesOutside(run.plan, *outside);
+    }
+  }
+}
+
 void FinishStartupArchive(int code) {
   TArchiveRun& run = ThisRun();
   if (std::exchange(run.finished, true)) return;
@@ -128,15 +145,7 @@ void FinishStartupArchive(int code) {
       TStartupArchiveCache::FinishRecording(plan, worth_one);
     }
   } else if (plan.step == TArchiveStep::kMap) {
-    if (IsFileMapped(CanonicalPath(plan.archive)) == false) {
-      TStartupArchiveCache::DropRefused(plan);
-    } else if (run.kind != TArchiveKind::kDynamic) {
-      // The archive takes the place of the runtime's own: the classes of
-      // that archive it lacks are loaded one by one.
-      if (const auto outside = ThisVMCounter(kClassesLoadedOutside)) {
-        TStartupArchiveCache::KeepAfterClassesOutside(plan, *outside);
-      }
-    }
+    FinishLaunchFromArchive(run);
   }
 }
 

@@ -13,6 +13,12 @@
 namespace tovik {
 namespace {
 
+bool Listed(const std::string& path) {
+  const auto mapped = MappedFiles();
+  return mapped && std::any_of(mapped->begin(), mapped->end(),
+                               [&](const TMappedFile& file) { return file.path == path; });
+}
+
 // A file mapped into the process is listed by its full path, blanks and
 // all, for as long as it is mapped.
 TEST(MappedFilesTest, AMappedFileIsListedWhileItIsMapped) {
@@ -31,12 +37,11 @@ TEST(MappedFilesTest, AMappedFileIsListedWhileItIsMapped) {
   ASSERT_NE(listed, mapped->end());
   EXPECT_EQ(listed->memory.data(), memory);
   EXPECT_EQ(listed->memory.substr(0, 3), "xxx");
-  EXPECT_EQ(IsFileMapped(path.string()), true);
-  EXPECT_EQ(IsFileMapped(path.string() + "x"), false);
+  EXPECT_FALSE(Listed(path.string() + "x"));
   std::filesystem::remove(path);
-  EXPECT_EQ(IsFileMapped(path.string() + " (deleted)"), true) << "a removed file stays mapped";
+  EXPECT_TRUE(Listed(path.string() + " (deleted)")) << "a removed file stays mapped";
   ::munmap(memory, 4096);
-  EXPECT_EQ(IsFileMapped(path.string() + " (deleted)"), false);
+  EXPECT_FALSE(Listed(path.string() + " (deleted)"));
 }
 
 }  // namespace

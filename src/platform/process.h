@@ -31,9 +31,6 @@ struct TMappedFile {
 // The files mapped into the process's memory: none where the system does
 // not tell (Windows).
 std::optional<std::vector<TMappedFile>> MappedFiles();
-// Whether the file (a full path) is mapped into the process's memory: none
-// where the system does not tell.
-std::optional<bool> IsFileMapped(const std::string& path);
 
 // Flushes the standard streams and ends the process with the code.
 [[noreturn]] void ExitProcess(int code);

@@ -1,6 +1,5 @@
 #include <signal.h>
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -50,13 +49,6 @@ std::optional<std::vector<TMappedFile>> MappedFiles() {
     files.push_back(std::move(file));
   }
   return files;
-}
-
-std::optional<bool> IsFileMapped(const std::string& path) {
-  const auto files = MappedFiles();
-  if (!files) return std::nullopt;
-  return std::any_of(files->begin(), files->end(),
-                     [&](const TMappedFile& file) { return file.path == path; });
 }
 
 void ExitProcess(int code) {

@@ -36,8 +36,6 @@ void IgnoreBrokenPipes() {}
 
 std::optional<std::vector<TMappedFile>> MappedFiles() { return std::nullopt; }
 
-std::optional<bool> IsFileMapped(const std::string&) { return std::nullopt; }
-
 void ExitProcess(int code) {
   std::fflush(nullptr);
   std::exit(code);

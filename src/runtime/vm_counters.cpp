@@ -7,7 +7,6 @@
 
 #include "platform/byte_cursor.h"
 #include "platform/path.h"
-#include "platform/process.h"
 
 namespace tovik {
 
@@ -82,18 +81,6 @@ std::optional<std::int64_t> FindCounter(TPerfReader& reader, std::string_view na
   return std::nullopt;
 }
 
-// The memory of the VM's own file, which it maps alone; the VM removes the
-// file as it ends, and keeps the memory.
-std::optional<std::string_view> ThisVMPerfData() {
-  const auto mapped = MappedFiles();
-  if (!mapped) return std::nullopt;
-  const auto file = std::find_if(mapped->begin(), mapped->end(), [](const TMappedFile& mapping) {
-    return ExtractFileName(ExtractFileDir(mapping.path)).starts_with(kDirPrefix);
-  });
-  if (file == mapped->end()) return std::nullopt;
-  return file->memory;
-}
-
 }  // namespace
 
 std::optional<std::int64_t> PerfDataCounter(std::string_view data, std::string_view name) {
@@ -105,9 +92,14 @@ std::optional<std::int64_t> PerfDataCounter(std::string_view data, std::string_v
   }
 }
 
-std::optional<std::int64_t> ThisVMCounter(std::string_view name) {
-  const std::optional<std::string_view> data = ThisVMPerfData();
-  return data ? PerfDataCounter(*data, name) : std::nullopt;
+// The VM maps its own file alone; it removes the file as it ends, and keeps
+// the memory.
+std::optional<std::int64_t> VMCounter(const std::vector<TMappedFile>& mapped,
+                                      std::string_view name) {
+  const auto file = std::find_if(mapped.begin(), mapped.end(), [](const TMappedFile& mapping) {
+    return ExtractFileName(ExtractFileDir(mapping.path)).starts_with(kDirPrefix);
+  });
+  return file == mapped.end() ? std::nullopt : PerfDataCounter(file->memory, name);
 }
 
 }  // namespace tovik

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
+
+#include "platform/process.h"
 
 namespace tovik {
 
@@ -14,8 +17,9 @@ namespace tovik {
 // block holds no such counter, is not whole or is not one.
 std::optional<std::int64_t> PerfDataCounter(std::string_view data, std::string_view name);
 
-// The counter of the VM that runs in this process: none without one, or
-// where the system does not tell which files the process maps (Windows).
-std::optional<std::int64_t> ThisVMCounter(std::string_view name);
+// The counter of the VM that runs in this process, whose performance data
+// is among the files the process maps: none without it.
+std::optional<std::int64_t> VMCounter(const std::vector<TMappedFile>& mapped,
+                                      std::string_view name);
 
 }  // namespace tovik
