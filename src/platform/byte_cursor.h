@@ -28,6 +28,7 @@ class TByteCursor {
   std::uint64_t U64LE() { return LittleEndian(Take(8)); }
   std::uint16_t U16BE() { return static_cast<std::uint16_t>(BigEndian(Take(2))); }
   std::uint32_t U32BE() { return static_cast<std::uint32_t>(BigEndian(Take(4))); }
+  std::uint64_t U64BE() { return BigEndian(Take(8)); }
 
   // The next count bytes, which stay owned by the caller's block.
   std::span<const std::uint8_t> Take(std::size_t count) {

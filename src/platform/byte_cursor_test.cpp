@@ -29,6 +29,7 @@ TEST(ByteCursorTest, ReadsBothByteOrders) {
   EXPECT_EQ(again.U32LE(), 0x04030201u);
   EXPECT_EQ(again.U32BE(), 0x05060708u);
   EXPECT_EQ(Cursor(kBytes, "short").U64LE(), 0x0807060504030201u);
+  EXPECT_EQ(Cursor(kBytes, "short").U64BE(), 0x0102030405060708u);
 }
 
 // Whatever the count, a read past the end raises the reader's error with its

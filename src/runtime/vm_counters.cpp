@@ -35,9 +35,7 @@ class TPerfReader {
   }
   std::uint32_t U32(TCursor& cursor) const { return little_ ? cursor.U32LE() : cursor.U32BE(); }
   std::int64_t I64(TCursor& cursor) const {
-    const std::uint64_t first = U32(cursor);
-    const std::uint64_t second = U32(cursor);
-    return static_cast<std::int64_t>(little_ ? second << 32 | first : first << 32 | second);
+    return static_cast<std::int64_t>(little_ ? cursor.U64LE() : cursor.U64BE());
   }
   // The text that starts at offset and ends with a zero byte.
   std::string_view Name(std::size_t offset) const {
